@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace kalvo {
+
+class IniDocument;
+
+// A Windows-1251 INI file with the profile semantics the configuration files rely on:
+// - section and key names compared without case (Cyrillic included);
+// - values read with surrounding blanks dropped, at most 2047 characters;
+// - a section counts as present only while it holds a key;
+// - a new key goes to the end of its section, a new section to the end of the file;
+//   lines that a write does not touch stay byte for byte;
+// - every write reaches the file before the call returns, through a temporary file renamed over
+//   the old one, so the file is never half written; a failure throws FileWriteError;
+// - every IniFile bound to one path shares one document; a change made to the file by another
+//   process is picked up at the next call.
+// Text that Windows-1251 cannot hold, or a line break in a name or value, is refused with
+// kalvo::Error and nothing is written.
+class IniFile {
+ public:
+  static constexpr int kMaxValueLength = 2047;
+
+  explicit IniFile(const QString& path);
+  ~IniFile();
+  IniFile(const IniFile&) = delete;
+  IniFile& operator=(const IniFile&) = delete;
+
+  QString FileName() const { return path_; }
+
+  QString ReadString(const QString& section, const QString& key, const QString& def) const;
+  // Decimal or hexadecimal ("$1F", "0x1F") text; anything else yields def.
+  int ReadInteger(const QString& section, const QString& key, int def) const;
+  // True when the integer read is not 0.
+  bool ReadBool(const QString& section, const QString& key, bool def) const;
+
+  void WriteString(const QString& section, const QString& key, const QString& value);
+  void WriteInteger(const QString& section, const QString& key, int value);
+  void WriteBool(const QString& section, const QString& key, bool value);  // "1" / "0"
+
+  bool SectionExists(const QString& section) const;
+  bool ValueExists(const QString& section, const QString& key) const;
+  QStringList ReadSection(const QString& section) const;  // key names, in file order
+  QStringList ReadSections() const;  // names of the sections that hold keys, in file order
+  void EraseSection(const QString& section);
+  void DeleteKey(const QString& section, const QString& key);
+
+  // Writes whatever a batch still holds back. Outside a batch the file is already current.
+  void UpdateFile();
+
+  // Empties (or creates) the file at path; every IniFile bound to it then sees no sections.
+  static void CreateEmpty(const QString& path);
+
+  // Defers writing the file to the end of a long run of writes (decoding an image). The file
+  // is written when the outermost batch of its document ends; commit() does it now and throws
+  // on failure. A batch left by an exception still writes what it holds, best effort, so the
+  // file matches what the writes before the failure did.
+  class Batch {
+   public:
+    explicit Batch(IniFile& file);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    void commit();
+
+   private:
+    std::shared_ptr<IniDocument> doc_;
+    bool open_ = true;
+  };
+
+ private:
+  QString path_;
+  std::shared_ptr<IniDocument> doc_;
+};
+
+}  // namespace kalvo

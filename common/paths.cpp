@@ -1,0 +1,34 @@
+#include "paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace kalvo {
+
+QString programFolder() {
+  QString dir = QCoreApplication::applicationDirPath();
+  if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
+  return dir;
+}
+
+QString besideProgram(const QString& relativeName) {
+  QString name = relativeName;
+  name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  while (name.startsWith(QLatin1Char('/'))) name.remove(0, 1);
+  return programFolder() + name;
+}
+
+QString changeFileExt(const QString& path, const QString& extension) {
+  const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+  const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+  if (dot > slash) return path.left(dot) + extension;
+  return path + extension;
+}
+
+QString baseNameOf(const QString& path) {
+  const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  return dot >= 0 ? name.left(dot) : name;
+}
+
+}  // namespace kalvo

@@ -1,0 +1,177 @@
+#include "services.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSoundEffect>
+#include <QTranslator>
+#include <QUrl>
+#include <array>
+#include <utility>
+
+namespace kalvo {
+namespace {
+
+class QtDialogs final : public DialogService {
+ public:
+  MsgButton messageBox(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon,
+                       MsgButtons buttons) override {
+    QMessageBox box(parent);
+    box.setWindowTitle(caption);
+    box.setText(text);
+    switch (icon) {
+      case MsgIcon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+      case MsgIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+      case MsgIcon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+      case MsgIcon::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+      case MsgIcon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    }
+    // The texts that a Russian Windows shows on its standard buttons.
+    static const std::array<std::pair<MsgButton, const char*>, 7> kButtons = {{
+        {MsgOk, "ОК"},
+        {MsgYes, "Да"},
+        {MsgNo, "Нет"},
+        {MsgCancel, "Отмена"},
+        {MsgAbort, "Прервать"},
+        {MsgRetry, "Повтор"},
+        {MsgIgnore, "Пропустить"},
+    }};
+    if (buttons == MsgNone) buttons = MsgOk;
+    std::vector<std::pair<QAbstractButton*, MsgButton>> made;
+    for (const auto& [id, label] : kButtons) {
+      if ((buttons & id) == 0) continue;
+      QMessageBox::ButtonRole role = QMessageBox::AcceptRole;
+      if (id == MsgNo || id == MsgCancel || id == MsgAbort) role = QMessageBox::RejectRole;
+      if (id == MsgYes) role = QMessageBox::YesRole;
+      if (id == MsgNo) role = QMessageBox::NoRole;
+      QPushButton* b = box.addButton(QString::fromUtf8(label), role);
+      made.emplace_back(b, id);
+    }
+    const MsgButton escape = escapeButton(buttons);
+    for (const auto& [b, id] : made) {
+      if (id == escape) box.setEscapeButton(b);
+    }
+    box.setDefaultButton(static_cast<QPushButton*>(made.front().first));
+    box.exec();
+    for (const auto& [b, id] : made) {
+      if (box.clickedButton() == b) return id;
+    }
+    return escape;
+  }
+
+  QString openFileName(QWidget* parent, const FileDialogOptions& options) override {
+    QFileDialog dialog(parent, options.title, options.directory, options.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(options.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(options.defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+  }
+
+  QString saveFileName(QWidget* parent, const FileDialogOptions& options) override {
+    QFileDialog dialog(parent, options.title, options.directory, options.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(options.defaultSuffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.confirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+  }
+
+  std::optional<QString> inputQuery(QWidget* parent, const QString& caption, const QString& prompt,
+                                    const QString& value) override {
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(value);
+    dialog.setOkButtonText(QStringLiteral("ОК"));
+    dialog.setCancelButtonText(QStringLiteral("Отмена"));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue();
+  }
+
+ private:
+  static MsgButton escapeButton(MsgButtons buttons) {
+    for (MsgButton b : {MsgCancel, MsgNo, MsgAbort, MsgOk}) {
+      if ((buttons & b) != 0) return b;
+    }
+    return MsgOk;
+  }
+};
+
+class DesktopShell final : public ShellService {
+ public:
+  bool openDocument(const QString& path) override {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+  }
+};
+
+class EffectSound final : public SoundService {
+ public:
+  void play(const QString& wavPath) override {
+    if (!QFileInfo::exists(wavPath)) return;
+    if (!effect_) effect_ = new QSoundEffect(QCoreApplication::instance());
+    effect_->setSource(QUrl::fromLocalFile(wavPath));
+    effect_->play();
+  }
+
+ private:
+  QSoundEffect* effect_ = nullptr;  // owned by the application object
+};
+
+QtDialogs& realDialogs() {
+  static QtDialogs instance;
+  return instance;
+}
+DesktopShell& realShell() {
+  static DesktopShell instance;
+  return instance;
+}
+EffectSound& realSound() {
+  static EffectSound instance;
+  return instance;
+}
+
+DialogService* currentDialogs = nullptr;
+ShellService* currentShell = nullptr;
+SoundService* currentSound = nullptr;
+
+}  // namespace
+
+DialogService& dialogs() { return currentDialogs ? *currentDialogs : realDialogs(); }
+ShellService& shell() { return currentShell ? *currentShell : realShell(); }
+SoundService& sound() { return currentSound ? *currentSound : realSound(); }
+void setDialogs(DialogService* service) { currentDialogs = service; }
+void setShell(ShellService* service) { currentShell = service; }
+void setSound(SoundService* service) { currentSound = service; }
+
+void showMessage(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon) {
+  dialogs().messageBox(parent, text, caption, icon, MsgOk);
+}
+
+void installRussianTranslations() {
+  auto* translator = new QTranslator(QCoreApplication::instance());
+  if (translator->load(QStringLiteral("qtbase_ru"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(translator);
+  } else {
+    delete translator;
+  }
+}
+
+}  // namespace kalvo

@@ -1,0 +1,48 @@
+// A configuration written by a program that is killed at any moment is never half written.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <QProcess>
+#include <QThread>
+#include <random>
+
+#include "common/inifile.h"
+#include "tests/support/testfiles.h"
+
+namespace kalvo {
+namespace {
+
+TEST(IniFileKill, KilledWriterLeavesAWholeFile) {
+  test::TempFolder dir;
+  const QString path = dir.file(QStringLiteral("killed.cnf"));
+  std::mt19937 random(12345);
+  std::uniform_int_distribution<int> delayMs(5, 60);
+  int seenWrites = 0;
+  for (int round = 0; round < 25; ++round) {
+    QProcess writer;
+    writer.start(QStringLiteral(KALVO_INI_WRITER), {path, QStringLiteral("100000")});
+    ASSERT_TRUE(writer.waitForStarted());
+    QThread::msleep(static_cast<unsigned long>(delayMs(random)));
+    ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
+    writer.waitForFinished();
+
+    // Every write is one whole step: the count and the data keys always agree.
+    const QByteArray bytes = test::readBytes(path);
+    if (!bytes.isEmpty()) {
+      ASSERT_TRUE(bytes.endsWith("\r\n")) << "round " << round;
+    }
+    IniFile ini(path);
+    const int count = ini.ReadInteger(QStringLiteral("STATE"), QStringLiteral("COUNT"), 0);
+    const QStringList keys = ini.ReadSection(QStringLiteral("DATA"));
+    ASSERT_TRUE(keys.size() == count || keys.size() == count + 1) << "round " << round;
+    for (int i = 0; i < keys.size(); ++i) {
+      ASSERT_EQ(ini.ReadInteger(QStringLiteral("DATA"), keys[i], -1), i + 1);
+    }
+    seenWrites += count;
+  }
+  EXPECT_GT(seenWrites, 0) << "the writer never got to write";
+}
+
+}  // namespace
+}  // namespace kalvo

@@ -1,0 +1,41 @@
+#include "tests/support/testfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "common/textcodec.h"
+
+namespace kalvo::test {
+
+QByteArray readBytes(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    ADD_FAILURE() << "cannot write " << path.toStdString();
+    return;
+  }
+  f.write(bytes);
+}
+
+QByteArray cp1251Lines(const char* utf8) {
+  QString text = QString::fromUtf8(utf8);
+  text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+  QByteArray out;
+  EXPECT_TRUE(cp1251::tryEncode(text, out)) << "fixture text outside Windows-1251";
+  return out;
+}
+
+TempFolder::TempFolder() { EXPECT_TRUE(dir_.isValid()); }
+
+QString sourceFolder() {
+  const QByteArray dir = qgetenv("KALVO_SOURCE_DIR");
+  return dir.isEmpty() ? QStringLiteral(KALVO_SOURCE_DIR_DEFAULT) : QString::fromLocal8Bit(dir);
+}
+
+}  // namespace kalvo::test

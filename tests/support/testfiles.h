@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace kalvo::test {
+
+// Whole file as bytes ("" when missing).
+QByteArray readBytes(const QString& path);
+void writeBytes(const QString& path, const QByteArray& bytes);
+
+// Windows-1251 bytes of UTF-8 source text, with "\n" turned into CRLF: fixtures are written as
+// readable text in the tests and compared as the bytes that the programs write.
+QByteArray cp1251Lines(const char* utf8);
+
+// A fresh folder for one test, removed afterwards.
+class TempFolder {
+ public:
+  TempFolder();
+  QString path() const { return dir_.path(); }
+  QString file(const QString& name) const { return dir_.filePath(name); }
+
+ private:
+  QTemporaryDir dir_;
+};
+
+// The project's source folder (for fixtures kept in tests/).
+QString sourceFolder();
+
+}  // namespace kalvo::test
