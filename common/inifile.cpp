@@ -542,7 +542,12 @@ void IniFile::CreateEmpty(const QString& path) { documentFor(path)->clear(); }
 IniFile::Batch::Batch(IniFile& file) : doc_(file.doc_) { doc_->beginBatch(); }
 
 IniFile::Batch::~Batch() {
-  if (open_) doc_->endBatch(false);
+  if (!open_) return;
+  try {
+    doc_->endBatch(false);
+  } catch (...) {
+    // Only reached while unwinding from another error, which is the one to report.
+  }
 }
 
 void IniFile::Batch::commit() {
