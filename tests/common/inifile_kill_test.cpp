@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 #include <random>
@@ -17,12 +18,17 @@ TEST(IniFileKill, KilledWriterLeavesAWholeFile) {
   test::TempFolder dir;
   const QString path = dir.file(QStringLiteral("killed.cnf"));
   std::mt19937 random(12345);
-  std::uniform_int_distribution<int> delayMs(5, 60);
+  std::uniform_int_distribution<int> delayMs(0, 30);
   int seenWrites = 0;
   for (int round = 0; round < 25; ++round) {
     QProcess writer;
     writer.start(QStringLiteral(KALVO_INI_WRITER), {path, QStringLiteral("100000")});
     ASSERT_TRUE(writer.waitForStarted());
+    // Kill only once the writer is writing, however slowly it starts (sanitizers, a busy CI).
+    const QByteArray before = test::readBytes(path);
+    QElapsedTimer started;
+    started.start();
+    while (test::readBytes(path) == before && started.elapsed() < 30000) QThread::msleep(1);
     QThread::msleep(static_cast<unsigned long>(delayMs(random)));
     ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
     writer.waitForFinished();

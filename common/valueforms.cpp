@@ -1,0 +1,590 @@
+#include "common/valueforms.h"
+
+namespace kalvo {
+namespace {
+
+constexpr bool inRange(int value, int low, int high) { return value >= low && value <= high; }
+
+// Digit '0'-'9' at a 0-based index; none past the end or for any other character (other
+// scripts' digits included).
+std::optional<int> digitAt(const QString& text, qsizetype index) {
+  if (index < 0 || index >= text.size()) return std::nullopt;
+  const char16_t c = text[index].unicode();
+  if (c < u'0' || c > u'9') return std::nullopt;
+  return c - u'0';
+}
+
+bool charIs(const QString& text, qsizetype index, QChar c) {
+  return index >= 0 && index < text.size() && text[index] == c;
+}
+
+QString digits(int value, int width) {
+  return QString::number(value).rightJustified(width, QLatin1Char('0'));
+}
+
+QString twoDigits(int value) { return digits(value, 2); }
+
+const QString& consoleOutputText() {
+  static const QString text = QStringLiteral("ПУ-П ");  // trailing blank: 5 characters
+  return text;
+}
+const QString& panelPrefix() {
+  static const QString text = QStringLiteral("ППКП");
+  return text;
+}
+const QString& relayUnitPrefix() {
+  static const QString text = QStringLiteral("БРВУ");
+  return text;
+}
+const QString& moduleLinePrefix() {
+  static const QString text = QStringLiteral("БКА");
+  return text;
+}
+const QString& lineRelayPrefix() {
+  static const QString text = QStringLiteral("РЕЛЕ ");
+  return text;
+}
+const QString& unitRelayPrefix() {
+  static const QString text = QStringLiteral("БРВУ ");
+  return text;
+}
+const QString& scenarioRefPrefix() {
+  static const QString text = QStringLiteral("СЦЕН ");
+  return text;
+}
+
+// Device digit 0-8, line digit 1-8 and a number 01-60: the digits of DetectorId, ModuleId.
+struct LinePosition {
+  int device;
+  int line;
+  int number;
+};
+
+bool isValidPosition(int device, int line, int number) {
+  return inRange(device, 0, 8) && inRange(line, 1, 8) && inRange(number, 1, 60);
+}
+
+// letter, device digit, line digit, "-", two digits
+std::optional<LinePosition> parsePosition(const QString& text, QChar letter) {
+  if (text.size() != 6 || text[0] != letter || text[3] != QLatin1Char('-')) return std::nullopt;
+  const auto device = digitAt(text, 1);
+  const auto line = digitAt(text, 2);
+  const auto number = fieldNumber(text, {5, 2});
+  if (!device || !line || !number || !isValidPosition(*device, *line, *number)) {
+    return std::nullopt;
+  }
+  return LinePosition{*device, *line, *number};
+}
+
+QString positionText(QChar letter, int device, int line, int number) {
+  return letter + QString::number(device) + QString::number(line) + QLatin1Char('-') +
+         twoDigits(number);
+}
+
+}  // namespace
+
+// ---- Fields by position
+
+QString fieldText(const QString& text, TextField field) {
+  if (field.first < 1 || field.count < 1) return {};
+  return text.mid(field.first - 1, field.count);
+}
+
+std::optional<int> fieldNumber(const QString& text, TextField field) {
+  // Nine digits always fit an int.
+  if (field.first < 1 || field.count < 1 || field.count > 9) return std::nullopt;
+  const qsizetype start = field.first - 1;
+  if (text.size() < start + field.count) return std::nullopt;
+  int value = 0;
+  for (qsizetype i = start; i < start + field.count; ++i) {
+    const auto digit = digitAt(text, i);
+    if (!digit) return std::nullopt;
+    value = value * 10 + *digit;
+  }
+  return value;
+}
+
+// ---- LineCountValue
+
+std::optional<LineCountValue> LineCountValue::withLines(int lines) {
+  if (lines == 0 || lines == 4 || lines == 8) return LineCountValue(lines);
+  return std::nullopt;
+}
+
+LineCountValue LineCountValue::read(const QString& stored) {
+  const QString value = stored.trimmed();
+  if (value == kAbsentText) return absent();
+  if (value == QLatin1String("-8")) return eightLines();
+  return fourLines();
+}
+
+QString LineCountValue::text() const {
+  if (lines_ == 0) return kAbsentText;
+  return lines_ == 8 ? QStringLiteral("-8") : QStringLiteral("-4");
+}
+
+QString LineCountValue::decoderText() const {
+  if (lines_ == 0) return kAbsentText;
+  return lines_ == 8 ? QStringLiteral(" -8") : QStringLiteral(" -4");
+}
+
+ServiceLineCount readServiceLineCount(const QString& stored) {
+  const QString value = stored.trimmed();
+  if (value == kAbsentText) return {ServiceLineCount::Status::Absent, 0, {}};
+  const auto lines = digitAt(value, 1);
+  if (lines && inRange(*lines, 1, 8)) return {ServiceLineCount::Status::Present, *lines, {}};
+  return {ServiceLineCount::Status::Malformed, 0, fieldText(value, {2, 1})};
+}
+
+// ---- DetectorId and ModuleId
+
+std::optional<DetectorId> DetectorId::make(int device, int line, int number) {
+  if (!isValidPosition(device, line, number)) return std::nullopt;
+  return DetectorId(device, line, number);
+}
+
+std::optional<DetectorId> DetectorId::parse(const QString& text) {
+  const auto p = parsePosition(text, kDetectorLetter);
+  if (!p) return std::nullopt;
+  return DetectorId(p->device, p->line, p->number);
+}
+
+QString DetectorId::text() const { return positionText(kDetectorLetter, device_, line_, number_); }
+
+ModuleId DetectorId::addressModule() const { return ModuleId(device_, line_, number_); }
+
+std::optional<ModuleId> ModuleId::make(int device, int line, int address) {
+  if (!isValidPosition(device, line, address)) return std::nullopt;
+  return ModuleId(device, line, address);
+}
+
+std::optional<ModuleId> ModuleId::parse(const QString& text) {
+  const auto p = parsePosition(text, kModuleLetter);
+  if (!p) return std::nullopt;
+  return ModuleId(p->device, p->line, p->number);
+}
+
+QString ModuleId::text() const { return positionText(kModuleLetter, device_, line_, address_); }
+
+DetectorId ModuleId::twinDetector() const { return DetectorId(device_, line_, address_); }
+
+// ---- DetectorType
+
+QString detectorTypeText(DetectorType type) {
+  switch (type) {
+    case DetectorType::Smoke:
+      return QStringLiteral("ДЫМОВОЙ");
+    case DetectorType::Heat:
+      return QStringLiteral("ТЕПЛОВОЙ");
+    case DetectorType::Manual:
+      return QStringLiteral("РУЧНОЙ");
+    case DetectorType::Flame:
+      return QStringLiteral("СВЕТОВОЙ");
+    case DetectorType::Contact:
+      return QStringLiteral("КОНТАКТ");
+    case DetectorType::Technological:
+      return QStringLiteral("ТЕХНОЛОГ");
+    case DetectorType::Loop:
+      return QStringLiteral("ШЛЕЙФ");
+    case DetectorType::AddressModule:
+      return QStringLiteral("БКА");
+  }
+  return {};
+}
+
+std::optional<DetectorType> detectorTypeFromCode(int code) {
+  if (!inRange(code, 0, 7)) return std::nullopt;
+  return static_cast<DetectorType>(code);
+}
+
+DetectorType detectorTypeFromText(const QString& text) {
+  for (int code = 0; code <= 7; ++code) {
+    const auto type = static_cast<DetectorType>(code);
+    if (text == detectorTypeText(type)) return type;
+  }
+  // An older name of the technological input.
+  if (text == QStringLiteral("ОХРАНА")) return DetectorType::Technological;
+  return DetectorType::Smoke;
+}
+
+bool detectorStateIsOn(const QString& stored) { return stored == kStateOnText; }
+
+// ---- RelayRef
+
+std::optional<RelayRef> RelayRef::lineRelay(int device, int relay) {
+  if (!inRange(device, 0, 8) || !inRange(relay, 1, 8)) return std::nullopt;
+  return RelayRef(Kind::LineRelay, device, relay);
+}
+
+std::optional<RelayRef> RelayRef::unitRelay(int unit, int relay) {
+  if (!inRange(unit, 1, 6) || !inRange(relay, 1, 8)) return std::nullopt;
+  return RelayRef(Kind::UnitRelay, unit, relay);
+}
+
+std::optional<RelayRef> RelayRef::scenario(int number) {
+  if (!inRange(number, 1, 64)) return std::nullopt;
+  return RelayRef(Kind::Scenario, number, 0);
+}
+
+std::optional<RelayRef> RelayRef::parse(const QString& text) {
+  if (text.size() != 7) return std::nullopt;
+  if (text.startsWith(scenarioRefPrefix())) {
+    const auto number = fieldNumber(text, {6, 2});
+    return number ? scenario(*number) : std::nullopt;
+  }
+  const auto first = digitAt(text, 5);
+  const auto second = digitAt(text, 6);
+  if (!first || !second) return std::nullopt;
+  if (text.startsWith(lineRelayPrefix())) return lineRelay(*first, *second);
+  if (text.startsWith(unitRelayPrefix())) return unitRelay(*first, *second);
+  return std::nullopt;
+}
+
+std::optional<RelayRef> RelayRef::fromScreen(const QString& deviceText, const QString& numberText) {
+  if (deviceText == kScenarioScreenDevice) {
+    if (numberText.size() != 2) return std::nullopt;
+    const auto number = fieldNumber(numberText, {1, 2});
+    return number ? scenario(*number) : std::nullopt;
+  }
+  // The console's list item ends with a blank; a typed "ПУ-П" names the console too.
+  const auto device =
+      deviceText == deviceKey(0) ? OutputDevice::console() : OutputDevice::parse(deviceText);
+  if (!device || numberText.size() != 2) return std::nullopt;
+  const QChar letter = numberText[0];
+  if (letter != kRelayNumberLetter && letter != kRelayUnitCaptionLetter) return std::nullopt;
+  const auto relay = digitAt(numberText, 1);
+  if (!relay) return std::nullopt;
+  switch (device->kind()) {
+    case OutputDevice::Kind::Console:
+    case OutputDevice::Kind::Panel:
+      return lineRelay(device->device(), *relay);
+    case OutputDevice::Kind::RelayUnit:
+      return unitRelay(device->unit(), *relay);
+    case OutputDevice::Kind::ModuleLine:
+      break;
+  }
+  return std::nullopt;
+}
+
+int RelayRef::device() const { return kind_ == Kind::LineRelay ? first_ : 0; }
+int RelayRef::unit() const { return kind_ == Kind::UnitRelay ? first_ : 0; }
+int RelayRef::relay() const { return kind_ == Kind::Scenario ? 0 : second_; }
+int RelayRef::scenario() const { return kind_ == Kind::Scenario ? first_ : 0; }
+
+QString RelayRef::text() const {
+  switch (kind_) {
+    case Kind::LineRelay:
+      return lineRelayPrefix() + QString::number(first_) + QString::number(second_);
+    case Kind::UnitRelay:
+      return unitRelayPrefix() + QString::number(first_) + QString::number(second_);
+    case Kind::Scenario:
+      return scenarioRefPrefix() + twoDigits(first_);
+  }
+  return {};
+}
+
+QString RelayRef::sectionName() const {
+  return kind_ == Kind::Scenario ? scenarioSection(first_) : text();
+}
+
+QString RelayRef::screenDevice() const {
+  switch (kind_) {
+    case Kind::LineRelay:
+      return first_ == 0 ? consoleOutputText() : panelPrefix() + QString::number(first_);
+    case Kind::UnitRelay:
+      return relayUnitPrefix() + QString::number(first_);
+    case Kind::Scenario:
+      return kScenarioScreenDevice;
+  }
+  return {};
+}
+
+QString RelayRef::screenNumber() const {
+  if (kind_ == Kind::Scenario) return twoDigits(first_);
+  return kRelayNumberLetter + QString::number(second_);
+}
+
+QString RelayRef::screenText() const { return screenDevice() + QLatin1Char(' ') + screenNumber(); }
+
+// ---- OutputDevice and OutputAddressText
+
+std::optional<OutputDevice> OutputDevice::panel(int panel) {
+  if (!inRange(panel, 1, 8)) return std::nullopt;
+  return OutputDevice(Kind::Panel, panel, 0);
+}
+
+std::optional<OutputDevice> OutputDevice::relayUnit(int unit) {
+  if (!inRange(unit, 1, 6)) return std::nullopt;
+  return OutputDevice(Kind::RelayUnit, unit, 0);
+}
+
+std::optional<OutputDevice> OutputDevice::moduleLine(int device, int line) {
+  if (!inRange(device, 0, 8) || !inRange(line, 1, 8)) return std::nullopt;
+  return OutputDevice(Kind::ModuleLine, device, line);
+}
+
+std::optional<OutputDevice> OutputDevice::parse(const QString& text) {
+  if (text.size() != 5) return std::nullopt;
+  if (text == consoleOutputText()) return console();
+  if (text.startsWith(moduleLinePrefix())) {
+    const auto device = digitAt(text, 3);
+    const auto line = digitAt(text, 4);
+    return device && line ? moduleLine(*device, *line) : std::nullopt;
+  }
+  const auto digit = digitAt(text, 4);
+  if (!digit) return std::nullopt;
+  if (text.startsWith(panelPrefix())) return panel(*digit);
+  if (text.startsWith(relayUnitPrefix())) return relayUnit(*digit);
+  return std::nullopt;
+}
+
+int OutputDevice::device() const { return kind_ == Kind::RelayUnit ? 0 : first_; }
+int OutputDevice::unit() const { return kind_ == Kind::RelayUnit ? first_ : 0; }
+int OutputDevice::line() const { return kind_ == Kind::ModuleLine ? second_ : 0; }
+
+QString OutputDevice::text() const {
+  switch (kind_) {
+    case Kind::Console:
+      return consoleOutputText();
+    case Kind::Panel:
+      return panelPrefix() + QString::number(first_);
+    case Kind::RelayUnit:
+      return relayUnitPrefix() + QString::number(first_);
+    case Kind::ModuleLine:
+      return moduleLinePrefix() + QString::number(first_) + QString::number(second_);
+  }
+  return {};
+}
+
+std::optional<OutputAddressText> OutputAddressText::make(const OutputDevice& device, int number) {
+  if (!inRange(number, 1, device.maxNumber())) return std::nullopt;
+  return OutputAddressText(device, number);
+}
+
+std::optional<OutputAddressText> OutputAddressText::parse(const QString& text) {
+  if (text.size() != 8 || !charIs(text, 5, QLatin1Char('/'))) return std::nullopt;
+  const auto device = OutputDevice::parse(text.left(5));
+  const auto number = fieldNumber(text, {7, 2});
+  if (!device || !number) return std::nullopt;
+  return make(*device, *number);
+}
+
+QString OutputAddressText::text() const {
+  return device_.text() + QLatin1Char('/') + twoDigits(number_);
+}
+
+// ---- ScenarioStepText
+
+std::optional<ScenarioStepText> ScenarioStepText::make(const OutputAddressText& output,
+                                                       StepAction action, int delay) {
+  if (!inRange(delay, 0, 255)) return std::nullopt;
+  return ScenarioStepText(output, action, delay);
+}
+
+std::optional<ScenarioStepText> ScenarioStepText::parse(const QString& text) {
+  if (text.size() != 17 || !charIs(text, 8, QLatin1Char('/')) ||
+      !charIs(text, 13, QLatin1Char('/'))) {
+    return std::nullopt;
+  }
+  const auto output = OutputAddressText::parse(fieldText(text, kOutputField));
+  const QString state = fieldText(text, kStateField);
+  const auto delay = fieldNumber(text, kDelayField);
+  if (!output || !delay) return std::nullopt;
+  if (state == kStepOnText) return make(*output, StepAction::On, *delay);
+  if (state == kStepOffText) return make(*output, StepAction::Off, *delay);
+  return std::nullopt;
+}
+
+QString ScenarioStepText::text() const {
+  return output_.text() + QLatin1Char('/') +
+         (action_ == StepAction::On ? kStepOnText : kStepOffText) + QLatin1Char('/') +
+         digits(delay_, 3);
+}
+
+// ---- ValveTag and BduRef
+
+std::optional<ValveTag> ValveTag::make(int section, int valve) {
+  if (!inRange(section, 1, 2) || !inRange(valve, 1, 56)) return std::nullopt;
+  return ValveTag(section, valve);
+}
+
+std::optional<ValveTag> ValveTag::parse(const QString& text) {
+  if (text.size() != 4 || !charIs(text, 1, QLatin1Char('/'))) return std::nullopt;
+  const auto section = digitAt(text, 0);
+  const auto valve = fieldNumber(text, {3, 2});
+  if (!section || !valve) return std::nullopt;
+  return make(*section, *valve);
+}
+
+QString ValveTag::text() const {
+  return QString::number(section_) + QLatin1Char('/') + twoDigits(valve_);
+}
+
+std::optional<BduRef> BduRef::make(int device, int line, int address) {
+  if (!isValidPosition(device, line, address)) return std::nullopt;
+  return BduRef(device, line, address);
+}
+
+std::optional<BduRef> BduRef::parse(const QString& text) {
+  if (text.size() != 5 || !charIs(text, 2, QLatin1Char('/'))) return std::nullopt;
+  const auto device = digitAt(text, 0);
+  const auto line = digitAt(text, 1);
+  const auto address = fieldNumber(text, {4, 2});
+  if (!device || !line || !address) return std::nullopt;
+  return make(*device, *line, *address);
+}
+
+QString BduRef::text() const {
+  return QString::number(device_) + QString::number(line_) + QLatin1Char('/') + twoDigits(address_);
+}
+
+// ---- Relay and scenario modes
+
+QString relayModeText(RelayMode mode) {
+  switch (mode) {
+    case RelayMode::None:
+      return kAbsentText;
+    case RelayMode::OnFailure:
+      return QStringLiteral("ПО ОТКАЗУ");
+    case RelayMode::Fire:
+      return QStringLiteral("ПОЖАР");
+    case RelayMode::Alert:
+      return QStringLiteral("ОПОВЕЩ");
+    case RelayMode::OneInGroup:
+      return QStringLiteral("1 В ГРУППЕ");
+    case RelayMode::TwoInGroup:
+      return QStringLiteral("2 В ГРУППЕ");
+    case RelayMode::OneInZone:
+      return QStringLiteral("1 В ЗОНЕ");
+    case RelayMode::TwoInZone:
+      return QStringLiteral("2 В ЗОНЕ");
+  }
+  return {};
+}
+
+std::optional<RelayMode> relayModeFromCode(int code) {
+  if (!inRange(code, 0, 7)) return std::nullopt;
+  return static_cast<RelayMode>(code);
+}
+
+RelayMode relayModeFromText(const QString& stored) {
+  for (int code = 1; code <= 7; ++code) {
+    const auto mode = static_cast<RelayMode>(code);
+    if (stored == relayModeText(mode)) return mode;
+  }
+  return RelayMode::None;
+}
+
+bool relayModeUsesZone(RelayMode mode) {
+  return mode == RelayMode::OnFailure || mode == RelayMode::OneInZone ||
+         mode == RelayMode::TwoInZone;
+}
+
+bool relayModeUsesGroup(RelayMode mode) {
+  return mode == RelayMode::OneInGroup || mode == RelayMode::TwoInGroup;
+}
+
+std::optional<ScenarioMode> scenarioModeFromNumber(int number) {
+  if (!inRange(number, 1, 7)) return std::nullopt;
+  return static_cast<ScenarioMode>(number);
+}
+
+QString scenarioModeText(ScenarioMode mode) {
+  switch (mode) {
+    case ScenarioMode::OnReset:
+      return QStringLiteral("ПО СБРОСУ");
+    case ScenarioMode::AnyFire:
+      return QStringLiteral("ОБЩИЙ ПОЖАР");
+    case ScenarioMode::TwoFires:
+      return QStringLiteral("ДВА ПОЖАРА");
+    case ScenarioMode::FireInGroup:
+      return QStringLiteral("ПОЖАР В ГРУППЕ");
+    case ScenarioMode::TwoFiresInGroup:
+      return QStringLiteral("2ПОЖ. В ГРУППЕ");
+    case ScenarioMode::FireInZone:
+      return QStringLiteral("ПОЖАР В ЗОНЕ");
+    case ScenarioMode::TwoFiresInZone:
+      return QStringLiteral("2ПОЖ. В ЗОНЕ");
+  }
+  return {};
+}
+
+bool scenarioModeUsesGroup(ScenarioMode mode) {
+  return mode == ScenarioMode::FireInGroup || mode == ScenarioMode::TwoFiresInGroup;
+}
+
+bool scenarioModeUsesZone(ScenarioMode mode) {
+  return mode == ScenarioMode::FireInZone || mode == ScenarioMode::TwoFiresInZone;
+}
+
+// ---- Section and key names
+
+QString deviceKey(int device) {
+  if (device == 0) return QStringLiteral("ПУ-П");
+  if (!inRange(device, 1, 8)) return {};
+  return panelPrefix() + QString::number(device);
+}
+
+QString zoneKey(int zone) { return inRange(zone, 1, 256) ? QString::number(zone) : QString(); }
+
+QString moduleSlotKey(int slot) {
+  if (!inRange(slot, 1, 64)) return {};
+  return QStringLiteral("АДРЕС ") + QString::number(slot);
+}
+
+QString lineRelaySection(int device, int relay) {
+  const auto ref = RelayRef::lineRelay(device, relay);
+  return ref ? ref->text() : QString();
+}
+
+QString unitRelaySection(int unit, int relay) {
+  const auto ref = RelayRef::unitRelay(unit, relay);
+  return ref ? ref->text() : QString();
+}
+
+QString directionSection(int direction) {
+  if (!inRange(direction, 1, 8)) return {};
+  return QStringLiteral("НАПРАВЛЕНИЕ ") + QString::number(direction);
+}
+
+QString directionBduKey(int unit) {
+  if (!inRange(unit, 1, 3)) return {};
+  return QStringLiteral("БДУ ") + twoDigits(unit);
+}
+
+QString scenarioSection(int scenario) {
+  if (!inRange(scenario, 1, 64)) return {};
+  return QStringLiteral("СЦЕНАРИЙ ") + twoDigits(scenario);
+}
+
+QString scenarioStepKey(int step) {
+  if (!inRange(step, 1, 15)) return {};
+  return QStringLiteral("ШАГ ") + twoDigits(step);
+}
+
+QString smokeSection(int section) {
+  if (!inRange(section, 1, 2)) return {};
+  return QStringLiteral("СЕКЦИЯ ") + QString::number(section);
+}
+
+QString valveName(int valve) {
+  if (!inRange(valve, 1, 56)) return {};
+  return QStringLiteral("Э.М. КЛАПАН ") + twoDigits(valve);
+}
+
+QString valveZoneKey(int valve) {
+  const QString name = valveName(valve);
+  return name.isEmpty() ? name : name + QStringLiteral("_ЗОНА");
+}
+
+QString valveOutputKey(int valve) {
+  const QString name = valveName(valve);
+  return name.isEmpty() ? name : name + QStringLiteral("_РЕЛЕ");
+}
+
+QString detectorTableExtension(int device) {
+  if (!inRange(device, 0, 8)) return {};
+  return QStringLiteral(".tb") + QString::number(device);
+}
+
+}  // namespace kalvo

@@ -1,0 +1,179 @@
+#include "configurator/ui/alarmscreen.h"
+
+#include <QAbstractItemDelegate>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "common/guard.h"
+#include "common/valueforms.h"
+#include "configurator/files/configstate.h"
+#include "configurator/ui/controls.h"
+#include "configurator/ui/stringgrid.h"
+
+namespace kalvo {
+namespace {
+
+struct DeviceRow {
+  const char* button;
+  const char* caption;
+  const char* hint;
+  const char* box;
+  const char* startText;
+  bool enabled;
+};
+
+// The start texts and states are replaced by every New and Open before a table is shown.
+const std::array<DeviceRow, kDeviceCount> kDeviceRows = {{
+    {"SpeedButton7", "ПУ-П", "Показать состав ПУ-П(Ctrl+0)", "ComboBox1", " -8", true},
+    {"SpeedButton9", "ППКП1", "Показать состав ППКП 1(Ctrl+1)", "ComboBox3", "НЕТ", true},
+    {"SpeedButton10", "ППКП2", "Показать состав ППКП 2(Ctrl+2)", "ComboBox4", "НЕТ", false},
+    {"SpeedButton11", "ППКП3", "Показать состав ППКП 3(Ctrl+3)", "ComboBox5", "НЕТ", false},
+    {"SpeedButton12", "ППКП4", "Показать состав ППКП 4(Ctrl+4)", "ComboBox6", "НЕТ", false},
+    {"SpeedButton13", "ППКП5", "Показать состав ППКП 5(Ctrl+5)", "ComboBox7", "НЕТ", false},
+    {"SpeedButton14", "ППКП6", "Показать состав ППКП 6(Ctrl+6)", "ComboBox8", "НЕТ", false},
+    {"SpeedButton15", "ППКП7", "Показать состав ППКП 7(Ctrl+7)", "ComboBox9", "НЕТ", false},
+    {"SpeedButton16", "ППКП8", "Показать состав ППКП 8(Ctrl+8)", "ComboBox10", "НЕТ", false},
+}};
+
+QGroupBox* makeGroup(const char* name, const char* caption, QWidget* parent) {
+  auto* group = new QGroupBox(QString::fromUtf8(caption), parent);
+  group->setObjectName(QString::fromUtf8(name));
+  group->hide();
+  return group;
+}
+
+}  // namespace
+
+AlarmScreen::AlarmScreen(ConfigState& state, QWidget* parent) : QWidget(parent), state_(state) {
+  setObjectName(QStringLiteral("AlarmScreen"));
+  GroupBox1 = makeGroup("GroupBox1", "СОСТАВ", this);
+  GroupBox2 = makeGroup("GroupBox2", "ЗОНА", this);
+  GroupBox3 = makeGroup("GroupBox3", "ТЕКСТ", this);
+
+  auto* composition = new QGridLayout(GroupBox1);
+  for (int device = 0; device < kDeviceCount; ++device) {
+    const DeviceRow& row = kDeviceRows[static_cast<std::size_t>(device)];
+    auto* button = new QToolButton(GroupBox1);
+    button->setObjectName(QString::fromUtf8(row.button));
+    button->setText(QString::fromUtf8(row.caption));
+    button->setToolTip(QString::fromUtf8(row.hint));
+    button->setAutoRaise(true);
+    button->setMinimumWidth(64);
+    auto* box = new QComboBox(GroupBox1);
+    box->setObjectName(QString::fromUtf8(row.box));
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->addItems({kAbsentText, LineCountValue::eightLines().text()});
+    box->setMinimumWidth(72);
+    setComboText(box, QString::fromUtf8(row.startText));
+    box->setEnabled(row.enabled);
+    composition->addWidget(button, device, 0);
+    composition->addWidget(box, device, 1);
+    buttons_[static_cast<std::size_t>(device)] = button;
+    boxes_[static_cast<std::size_t>(device)] = box;
+    connect(button, &QToolButton::clicked, this,
+            guard(this, [this, device] { ShowPanelTable(device); }));
+  }
+  composition->setRowStretch(kDeviceCount, 1);
+  SpeedButton7 = buttons_[0];
+  SpeedButton9 = buttons_[1];
+  SpeedButton10 = buttons_[2];
+  SpeedButton11 = buttons_[3];
+  SpeedButton12 = buttons_[4];
+  SpeedButton13 = buttons_[5];
+  SpeedButton14 = buttons_[6];
+  SpeedButton15 = buttons_[7];
+  SpeedButton16 = buttons_[8];
+  ComboBox1 = boxes_[0];
+  ComboBox3 = boxes_[1];
+  ComboBox4 = boxes_[2];
+  ComboBox5 = boxes_[3];
+  ComboBox6 = boxes_[4];
+  ComboBox7 = boxes_[5];
+  ComboBox8 = boxes_[6];
+  ComboBox9 = boxes_[7];
+  ComboBox10 = boxes_[8];
+
+  StringGrid1 = new StringGrid(2, kZoneCount + 1, GroupBox2);
+  StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+  StringGrid1->setToolTip(QStringLiteral("Название зоны можно изменить"));
+  StringGrid1->setFixedCols(1);
+  StringGrid1->setColWidths(0, 60);
+  StringGrid1->setColWidths(1, 122);
+  StringGrid1->setEditing(true);
+  StringGrid1->OnKeyPress = guard(this, [this](QChar& key) { StringGrid1KeyPress(key); });
+  // A name pasted into the cell editor comes without a typed character: a committed edit marks the
+  // names as changed too.
+  connect(StringGrid1->itemDelegate(), &QAbstractItemDelegate::commitData, this,
+          guard(this, [this] { state_.ZoneNamesChanged = true; }));
+  auto* zones = new QVBoxLayout(GroupBox2);
+  zones->addWidget(StringGrid1);
+  // The zone grid is as wide as its two columns and the scroll bar.
+  StringGrid1->setFixedWidth(60 + 122 + StringGrid1->verticalScrollBar()->sizeHint().width() +
+                             2 * StringGrid1->frameWidth() + 2);
+
+  // 512 rows until the first table is loaded.
+  StringGrid2 = new StringGrid(5, 512, GroupBox3);
+  StringGrid2->setObjectName(QStringLiteral("StringGrid2"));
+  StringGrid2->setFixedCols(1);
+  const std::array<int, 5> widths = {57, 64, 102, 176, 42};
+  for (int col = 0; col < 5; ++col) StringGrid2->setColWidths(col, widths[col]);
+  StringGrid2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  StringGrid2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  StringGrid2->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  auto* details = new QVBoxLayout(GroupBox3);
+  details->addWidget(StringGrid2);
+
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->addWidget(GroupBox1);
+  layout->addWidget(GroupBox2);
+  layout->addWidget(GroupBox3, 1);
+}
+
+QToolButton* AlarmScreen::DeviceButton(int device) const {
+  return buttons_.at(static_cast<std::size_t>(device));
+}
+
+QComboBox* AlarmScreen::DeviceBox(int device) const {
+  return boxes_.at(static_cast<std::size_t>(device));
+}
+
+CompositionTexts AlarmScreen::BoxTexts() const {
+  CompositionTexts texts;
+  for (std::size_t i = 0; i < boxes_.size(); ++i) texts[i] = boxes_[i]->currentText();
+  return texts;
+}
+
+void AlarmScreen::ShowPanelTable(int device) {
+  // The detector screen loads device's table into StringGrid2 here.
+  Q_UNUSED(device);
+}
+
+QStringList AlarmScreen::ZoneNames() const {
+  QStringList names;
+  names.reserve(kZoneCount);
+  for (int zone = 1; zone <= kZoneCount; ++zone) names << StringGrid1->Cells(1, zone);
+  return names;
+}
+
+// NOLINTNEXTLINE(readability-make-member-function-const): it changes the widgets it points to
+void AlarmScreen::SetZoneNames(const QStringList& names) {
+  for (int zone = 1; zone <= kZoneCount; ++zone) {
+    const qsizetype i = zone - 1;
+    StringGrid1->setCells(1, zone, i < names.size() ? names[i] : QString());
+  }
+}
+
+void AlarmScreen::StringGrid1KeyPress(QChar& key) {
+  Q_UNUSED(key);
+  state_.ZoneNamesChanged = true;
+}
+
+}  // namespace kalvo

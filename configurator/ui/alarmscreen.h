@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+#include <array>
+
+#include "configurator/files/configfiles.h"
+
+class QComboBox;
+class QGroupBox;
+class QToolButton;
+
+namespace kalvo {
+
+struct ConfigState;
+class StringGrid;
+
+// The alarm-signalling screen on the first tab: the composition box "СОСТАВ" (a button and a
+// line-count box per device), the zone grid "ЗОНА" and the detector grid "ТЕКСТ". All three boxes
+// stay hidden until a configuration is open.
+class AlarmScreen : public QWidget {
+  Q_OBJECT
+ public:
+  AlarmScreen(ConfigState& state, QWidget* parent = nullptr);
+
+  QGroupBox* GroupBox1 = nullptr;  // "СОСТАВ"
+  QGroupBox* GroupBox2 = nullptr;  // "ЗОНА"
+  QGroupBox* GroupBox3 = nullptr;  // "ТЕКСТ"
+
+  // CompositionTexts: the console ПУ-П (device 0) and the panels ППКП1..ППКП8 (devices 1..8).
+  QToolButton* SpeedButton7 = nullptr;
+  QToolButton* SpeedButton9 = nullptr;
+  QToolButton* SpeedButton10 = nullptr;
+  QToolButton* SpeedButton11 = nullptr;
+  QToolButton* SpeedButton12 = nullptr;
+  QToolButton* SpeedButton13 = nullptr;
+  QToolButton* SpeedButton14 = nullptr;
+  QToolButton* SpeedButton15 = nullptr;
+  QToolButton* SpeedButton16 = nullptr;
+  QComboBox* ComboBox1 = nullptr;
+  QComboBox* ComboBox3 = nullptr;
+  QComboBox* ComboBox4 = nullptr;
+  QComboBox* ComboBox5 = nullptr;
+  QComboBox* ComboBox6 = nullptr;
+  QComboBox* ComboBox7 = nullptr;
+  QComboBox* ComboBox8 = nullptr;
+  QComboBox* ComboBox9 = nullptr;
+  QComboBox* ComboBox10 = nullptr;
+
+  StringGrid* StringGrid1 = nullptr;  // zones: 2 columns, 257 rows
+  StringGrid* StringGrid2 = nullptr;  // detectors of the device shown: 5 columns
+
+  // The button and the line-count box of device 0..8.
+  QToolButton* DeviceButton(int device) const;
+  QComboBox* DeviceBox(int device) const;
+  // The texts of the nine line-count boxes, index = device digit.
+  CompositionTexts BoxTexts() const;
+
+  // Shows the detector table of device 0..8 in the detector grid: the click of the device's button
+  // and Ctrl+digit. The table loading comes with the detector screen's behaviour.
+  void ShowPanelTable(int device);
+
+  // Column 1 of the zone grid, rows 1..256.
+  QStringList ZoneNames() const;
+  void SetZoneNames(const QStringList& names);
+
+  // Every character typed into the zone grid marks the zone names as changed.
+  void StringGrid1KeyPress(QChar& key);
+
+ private:
+  ConfigState& state_;
+  std::array<QToolButton*, kDeviceCount> buttons_{};
+  std::array<QComboBox*, kDeviceCount> boxes_{};
+};
+
+}  // namespace kalvo

@@ -1,0 +1,501 @@
+#include "configurator/ui/mainwindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "common/guard.h"
+#include "common/paths.h"
+#include "common/valueforms.h"
+#include "configurator/files/configfiles.h"
+#include "configurator/ui/about.h"
+#include "configurator/ui/alarmscreen.h"
+#include "configurator/ui/controls.h"
+#include "configurator/ui/statusbar.h"
+#include "configurator/ui/stringgrid.h"
+
+namespace kalvo {
+namespace {
+
+const QString kRecoverySuffix = QStringLiteral(" +  rus.lng");
+
+// Hourglass while a configuration is loaded; back to normal also when the load fails.
+class WaitCursor {
+ public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { restore(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+  void restore() {
+    if (active_) QApplication::restoreOverrideCursor();
+    active_ = false;
+  }
+
+ private:
+  bool active_ = true;
+};
+
+QAction* makeAction(QObject* parent, const char* name, const char* caption, const QKeySequence& key,
+                    const char* hint) {
+  auto* action = new QAction(QString::fromUtf8(caption), parent);
+  action->setObjectName(QString::fromUtf8(name));
+  action->setShortcut(key);
+  if (hint != nullptr) action->setToolTip(QString::fromUtf8(hint));
+  return action;
+}
+
+QToolButton* toolButton(QWidget* parent, QAction* action, QStyle::StandardPixmap icon) {
+  action->setIcon(parent->style()->standardIcon(icon));
+  auto* button = new QToolButton(parent);
+  button->setObjectName(action->objectName() + QStringLiteral("Button"));
+  button->setDefaultAction(action);
+  button->setAutoRaise(true);
+  button->setIconSize(QSize(24, 24));
+  return button;
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(kConfiguratorCaption);
+  setMinimumSize(864, 621);
+  buildActions();
+  buildWindow();
+  // The window sees every key before the focused control.
+  qApp->installEventFilter(this);
+  FormCreate();
+}
+
+TForm1::~TForm1() {
+  qApp->removeEventFilter(this);
+  FormDestroy();
+}
+
+void TForm1::buildActions() {
+  FileOpen1 =
+      makeAction(this, "FileOpen1", "Открыть конфигурацию", Qt::Key_F2, "Открыть конфигурацию");
+  NewConfig =
+      makeAction(this, "NewConfig", "Создать конфигурацию", Qt::Key_F4, "Новая конфигурация");
+  ReadConfig = makeAction(this, "ReadConfig", "Считать из ПУ-П", Qt::Key_F8,
+                          "Считать конфигурацию\r\nс прибора ПУ");
+  WriteConfig = makeAction(this, "WriteConfig", "Записать в ПУ-П", Qt::Key_F9,
+                           "Запись конфигурации\r\nв прибор ПУ");
+  WriteConfig->setEnabled(false);
+  FileExit1 = makeAction(this, "FileExit1", "Выход", QKeySequence(), nullptr);
+  PrintConfig = makeAction(this, "PrintConfig", "Печать", QKeySequence(Qt::CTRL | Qt::Key_P),
+                           "Печать конфигурации");
+  PrintConfig->setEnabled(false);
+  HelpConfig = makeAction(this, "HelpConfig", "Помощь", Qt::Key_F1, nullptr);
+  AboutConfig = makeAction(this, "AboutConfig", "О программе", QKeySequence(), nullptr);
+
+  connect(FileOpen1, &QAction::triggered, this, guard(this, [this] { FileOpen1Execute(); }));
+  connect(NewConfig, &QAction::triggered, this, guard(this, [this] { NewConfigExecute(); }));
+  connect(ReadConfig, &QAction::triggered, this, guard(this, [this] { ReadConfigExecute(); }));
+  connect(WriteConfig, &QAction::triggered, this, guard(this, [this] { WriteConfigExecute(); }));
+  connect(PrintConfig, &QAction::triggered, this, guard(this, [this] { PrintConfigExecute(); }));
+  connect(HelpConfig, &QAction::triggered, this, guard(this, [this] { HelpConfigExecute(); }));
+  connect(AboutConfig, &QAction::triggered, this, guard(this, [this] { AboutConfigExecute(); }));
+  connect(FileExit1, &QAction::triggered, this, guard(this, [this] { close(); }));
+
+  // FileOpen1's dialog: the configuration must exist. Both letter cases of the extension are
+  // listed, as a case-sensitive file system tells them apart.
+  OpenDialog.filter = QStringLiteral("*.cnf (*.cnf *.CNF)");
+  OpenDialog.defaultSuffix = QStringLiteral("cnf");
+  OpenDialog.mustExist = true;
+  SaveDialog1.filter = QStringLiteral("*.cnf (*.cnf)");
+  SaveDialog1.defaultSuffix = QStringLiteral("cnf");
+  SaveDialog1.confirmOverwrite = false;
+
+  QMenuBar* bar = menuBar();
+  bar->setObjectName(QStringLiteral("ActionMainMenuBar1"));
+  QMenu* mode = bar->addMenu(QStringLiteral("Режим"));
+  mode->addActions({FileOpen1, NewConfig, ReadConfig, WriteConfig});
+  mode->addSeparator();
+  mode->addAction(FileExit1);
+  bar->addMenu(QStringLiteral("Сервис"))->addAction(PrintConfig);
+  bar->addMenu(QStringLiteral("Справка"))->addActions({HelpConfig, AboutConfig});
+}
+
+void TForm1::buildWindow() {
+  auto* central = new QWidget(this);
+  auto* column = new QVBoxLayout(central);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  Panel1 = new QFrame(central);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  auto* tools = new QHBoxLayout(Panel1);
+  tools->setContentsMargins(4, 2, 4, 2);
+  tools->addWidget(toolButton(Panel1, FileOpen1, QStyle::SP_DialogOpenButton));
+  tools->addWidget(toolButton(Panel1, NewConfig, QStyle::SP_FileIcon));
+  tools->addWidget(toolButton(Panel1, ReadConfig, QStyle::SP_ArrowDown));
+  tools->addWidget(toolButton(Panel1, PrintConfig, QStyle::SP_FileDialogDetailedView));
+  tools->addWidget(toolButton(Panel1, WriteConfig, QStyle::SP_ArrowUp));
+  ProgressBar1 = new QProgressBar(Panel1);
+  ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+  ProgressBar1->setRange(0, 100);
+  ProgressBar1->setValue(0);
+  ProgressBar1->hide();
+  tools->addWidget(ProgressBar1, 1);
+  tools->addStretch(0);  // keeps the help button at the right edge while the bar is hidden
+  HelpButton = toolButton(Panel1, HelpConfig, QStyle::SP_DialogHelpButton);
+  HelpButton->setToolTip(QStringLiteral("Помощь"));
+  tools->addWidget(HelpButton);
+  column->addWidget(Panel1);
+
+  PageControl1 = new QTabWidget(central);
+  PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  const std::array<std::pair<QWidget**, const char*>, 6> tabs = {{
+      {&TabSheet1, "Сигнализация"},
+      {&TabSheet2, "Исполнительные у-ва"},
+      {&TabSheet3, "Дополнительные у-ва"},
+      {&TabSheet4, "Релейные сценарии"},
+      {&TabSheet5, "Пожаротушение"},
+      {&TabSheet6, "Дымоудаление"},
+  }};
+  for (std::size_t i = 0; i < tabs.size(); ++i) {
+    auto* page = new QWidget(PageControl1);
+    page->setObjectName(QStringLiteral("TabSheet%1").arg(i + 1));
+    PageControl1->addTab(page, QString::fromUtf8(tabs[i].second));
+    *tabs[i].first = page;
+  }
+  Alarm = new AlarmScreen(state_, TabSheet1);
+  auto* first = new QVBoxLayout(TabSheet1);
+  first->setContentsMargins(0, 0, 0, 0);
+  first->addWidget(Alarm);
+  StringGrid4 = new StringGrid(5, 16, TabSheet4);
+  StringGrid4->setObjectName(QStringLiteral("StringGrid4"));
+  StringGrid4->setFixedCols(1);
+  PageControl1->hide();
+  column->addWidget(PageControl1, 1);
+  setCentralWidget(central);
+
+  connect(PageControl1, &QTabWidget::currentChanged, this,
+          guard(this, [this](int page) { PageControl1Change(page); }));
+  Alarm->GroupBox3->installEventFilter(this);
+
+  StatusBar1 = new StatusBar(this);
+  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+  setStatusBar(StatusBar1);
+}
+
+void TForm1::FormCreate() {
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect desktop = screen->geometry();
+    resize(desktop.width() - 70, desktop.height() - 150);  // the minimum size still holds
+    move(screen->availableGeometry().center() - rect().center());
+  }
+
+  StringGrid* zones = Alarm->StringGrid1;
+  zones->setCells(0, 0, QStringLiteral("  ЗОНА"));
+  zones->setCells(1, 0, QStringLiteral("    ТЕКСТ"));
+  for (int zone = 1; zone <= kZoneCount; ++zone) zones->setCells(0, zone, zoneLabel(zone));
+
+  const std::array<const char*, 5> detectorHeads = {" АДРЕС", "      ТИП", "     ЗОНА",
+                                                    "               СООБЩЕНИЕ", " СОСТ."};
+  for (int col = 0; col < 5; ++col) {
+    Alarm->StringGrid2->setCells(col, 0, QString::fromUtf8(detectorHeads[col]));
+  }
+
+  const std::array<const char*, 5> stepHeads = {" ШАГ", " ПРИБОР", "РЕЛЕ/АДР.", " СОСТОЯНИЕ",
+                                                "ЗАДЕРЖ."};
+  for (int col = 0; col < 5; ++col)
+    StringGrid4->setCells(col, 0, QString::fromUtf8(stepHeads[col]));
+  for (int row = 1; row <= 15; ++row) {
+    StringGrid4->setCells(0, row, QStringLiteral("%1").arg(row, 2, 10, QLatin1Char('0')));
+  }
+}
+
+// NOLINTNEXTLINE(readability-make-member-function-const): it changes the widgets it points to
+void TForm1::FormCanResize() {
+  StringGrid* grid = Alarm->StringGrid2;
+  const int width = Alarm->GroupBox3->width() - grid->ColWidths(0) - grid->ColWidths(1) -
+                    grid->ColWidths(2) - grid->ColWidths(4) - 40;
+  grid->setColWidths(3, std::max(width, 0));
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->window() == this) {
+    bool used = false;
+    guarded(this, [&] { used = FormKeyDown(*static_cast<QKeyEvent*>(event)); });
+    return used;
+  }
+  if (event->type() == QEvent::Resize && watched == Alarm->GroupBox3) {
+    guarded(this, [this] { FormCanResize(); });
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+bool TForm1::FormKeyDown(const QKeyEvent& event) {
+  // The exact modifier set counts; a digit of the numeric keypad is not a main-keyboard digit.
+  const Qt::KeyboardModifiers modifiers =
+      event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier |
+                           Qt::MetaModifier | Qt::KeypadModifier);
+  const int key = event.key();
+  if (modifiers == Qt::ControlModifier && key >= Qt::Key_0 && key <= Qt::Key_8) {
+    // Only a configuration on the screens has tables to show, and not while a transfer runs.
+    if (!state_.HasConfig() || PageControl1->isHidden() || state_.TransferRunning) return false;
+    ShowPanelTable(key - Qt::Key_0);
+    return true;
+  }
+  if (modifiers == (Qt::ControlModifier | Qt::AltModifier) && key == Qt::Key_E) {
+    if (state_.TransferRunning) return false;
+    RecoverySend();
+    return true;
+  }
+  return false;
+}
+
+void TForm1::RecoverySend() {
+  if (dialogs().messageBox(
+          this,
+          QStringLiteral(
+              "Подключить файл восстановления системной ошибки при записи конфигурации?"),
+          QString(), MsgIcon::Question, MsgYes | MsgNo) != MsgYes) {
+    return;
+  }
+  const QString bank = menuBankPath();
+  if (!QFileInfo(bank).isFile()) {
+    dialogs().messageBox(this, QStringLiteral("Не найден системный файл ") + bank,
+                         QStringLiteral("ОШИБКА"), MsgIcon::Error, MsgOk);
+    return;
+  }
+  state_.RecoveryMode = true;
+  // Once is enough: the panel names the source and whether the bank goes with it.
+  const QString source = StatusBar1->PanelText(0);
+  if (!source.endsWith(kRecoverySuffix)) StatusBar1->SetPanelText(0, source + kRecoverySuffix);
+}
+
+void TForm1::PageControl1Change(int page) {
+  StatusBar1->SetPanelText(1, QString());
+  if (page == 1) state_.TabSheet2Tag = 1;
+  if (page == 2) state_.TabSheet3Tag = 1;
+  if (page == 4) {
+    StatusBar1->SetPanelText(1,
+                             QStringLiteral("ТОЛЬКО ДЛЯ ПРИБОРОВ ПУ-ПТ ИЛИ ПУ-П С ПРОШИВКОЙ ПТ"));
+  }
+}
+
+// NOLINTNEXTLINE(readability-make-member-function-const): it changes the widgets it points to
+void TForm1::setFileActions(bool open, bool read, bool transfer) {
+  FileOpen1->setEnabled(open);
+  NewConfig->setEnabled(open);
+  ReadConfig->setEnabled(read);
+  PrintConfig->setEnabled(transfer);
+  WriteConfig->setEnabled(transfer);
+}
+
+void TForm1::NewConfigExecute() {
+  // Names typed for the configuration open now go to it before anything changes.
+  SaveTypedZoneNames();
+
+  PageControl1->setCurrentIndex(0);
+  PageControl1->show();
+  Alarm->GroupBox1->show();
+  Alarm->GroupBox2->hide();
+  Alarm->GroupBox3->hide();
+
+  setComboText(Alarm->ComboBox1, LineCountValue::eightLines().text());
+  for (int panel = 1; panel < kDeviceCount; ++panel) {
+    setComboText(Alarm->DeviceBox(panel), kAbsentText);
+  }
+  for (int device = 0; device < kDeviceCount; ++device) Alarm->DeviceBox(device)->setEnabled(false);
+  state_.TabSheet2Tag = 0;
+
+  setFileActions(false, false, false);
+  const QString chosen = dialogs().saveFileName(this, SaveDialog1);
+  // Cancelled, or failed below: no configuration on the screens; the one bound before stays bound.
+  auto noConfiguration = [this] {
+    PageControl1->hide();
+    setFileActions(true, false, false);
+  };
+  if (chosen.isEmpty()) {
+    noConfiguration();
+    return;
+  }
+  try {
+    const QString path = newConfigPath(chosen);
+    IniFile::CreateEmpty(path);
+    // Tables left by an older configuration of that name would turn up in the new one.
+    removeDetectorTables(path);
+    state_.Bind(path);
+
+    writeNewConfig(*state_.ConfigIni, Alarm->ComboBox1->currentText());
+    for (int zone = 1; zone <= kZoneCount; ++zone) {
+      Alarm->StringGrid1->setCells(1, zone, defaultZoneName(zone));
+    }
+    // The other screens show the new configuration, not the one before.
+    LoadOutputDevicesTab();
+    LoadAuxDevicesTab();
+    LoadExtinguishingTab();
+    LoadScenariosTab();
+    LoadSmokeTab();
+
+    Alarm->GroupBox2->show();
+    Alarm->GroupBox3->show();
+    ShowPanelTable(0);
+
+    setFileActions(true, true, true);
+    Alarm->StringGrid1->setFocus();
+    Alarm->ComboBox1->setEnabled(false);
+    Alarm->ComboBox3->setEnabled(true);
+    ShowPanelTable(0);
+  } catch (...) {
+    noConfiguration();
+    throw;
+  }
+}
+
+void TForm1::FileOpen1Execute() {
+  const QString fileName = dialogs().openFileName(this, OpenDialog);
+  if (!fileName.isEmpty()) FileOpen1Accept(fileName);
+}
+
+void TForm1::FileOpen1Accept(const QString& fileName) {
+  state_.ConfigPath = fileName;
+  OpenConfigFile(state_.ConfigPath);
+  Alarm->StringGrid1->setFocus();
+}
+
+void TForm1::OpenConfigFile(const QString& path) {
+  SaveTypedZoneNames();
+  state_.Bind(path);
+
+  PageControl1->setCurrentIndex(0);
+  PageControl1->show();
+  WaitCursor cursor;
+
+  setFileActions(true, true, true);
+
+  const CompositionTexts composition = readComposition(*state_.ConfigIni);
+  for (int device = 0; device < kDeviceCount; ++device) {
+    setComboText(Alarm->DeviceBox(device), composition[static_cast<std::size_t>(device)]);
+  }
+
+  LoadOutputDevicesTab();
+  LoadAuxDevicesTab();
+  LoadExtinguishingTab();
+  LoadScenariosTab();
+  LoadSmokeTab();
+  ShowPanelTable(0);
+
+  Alarm->GroupBox1->show();
+  Alarm->GroupBox2->show();
+  Alarm->GroupBox3->show();
+  cursor.restore();
+  Alarm->StringGrid2->setFocus();
+
+  state_.WriteScenarios = false;
+  // The recovery send stays accepted for the rest of the run; the panel keeps saying so.
+  StatusBar1->SetPanelText(0,
+                           sourceText(path) + (state_.RecoveryMode ? kRecoverySuffix : QString()));
+  state_.TabSheet2Tag = 0;
+  state_.TabSheet3Tag = 0;
+  ShowPanelTable(0);
+
+  // Boxes of present devices are closed; the first absent one is open for the next panel.
+  const int open = firstAbsentDevice(Alarm->BoxTexts());
+  const int last = open < 0 ? kDeviceCount - 1 : open;
+  for (int device = 0; device <= last; ++device) {
+    Alarm->DeviceBox(device)->setEnabled(device == open);
+  }
+}
+
+void TForm1::SaveTypedZoneNames() {
+  if (!state_.ZoneNamesChanged || !state_.HasConfig()) return;
+  writeZoneNames(*state_.ConfigIni, Alarm->ZoneNames());
+  state_.ZoneNamesChanged = false;
+}
+
+void TForm1::ShowPanelTable(int device) { Alarm->ShowPanelTable(device); }
+
+void TForm1::LoadOutputDevicesTab() {
+  // The actuator screen fills TabSheet2 from the configuration here.
+}
+
+void TForm1::LoadAuxDevicesTab() {
+  // The additional-device screen fills TabSheet3 from the configuration here.
+}
+
+void TForm1::LoadExtinguishingTab() {
+  // The fire-extinguishing screen fills TabSheet5 here. The zone grid is refilled from [ЗОНА],
+  // after the names typed into it have been written.
+  if (!state_.HasConfig()) return;
+  SaveTypedZoneNames();
+  Alarm->SetZoneNames(readZoneNames(*state_.ConfigIni));
+}
+
+void TForm1::LoadScenariosTab() {
+  // The relay-scenario screen fills TabSheet4 from the configuration here.
+}
+
+void TForm1::LoadSmokeTab() {
+  // The smoke-removal screen fills TabSheet6 from the configuration here.
+}
+
+void TForm1::ReadConfigExecute() {
+  // The transfer reads the console's memory here.
+}
+
+void TForm1::WriteConfigExecute() {
+  // The transfer writes the configuration into the console here.
+}
+
+void TForm1::PrintConfigExecute() {
+  // The report prints the detector tables here.
+}
+
+void TForm1::CloseCommPort() {
+  // The transfer closes CommPort1 here.
+}
+
+void TForm1::HelpConfigExecute() {
+  // A missing page is not reported.
+  shell().openDocument(besideProgram(QStringLiteral("help\\index.html")));
+}
+
+void TForm1::AboutConfigExecute() {
+  TForm2 about(this);
+  about.exec();
+}
+
+void TForm1::FormClose() {
+  if (state_.ZoneNamesChanged && state_.HasConfig()) {
+    SaveTypedZoneNames();
+    state_.Release();
+  }
+  CloseCommPort();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // A zone name that cannot be written keeps the window open, with the error shown.
+  bool closed = false;
+  guarded(this, [&] {
+    FormClose();
+    closed = true;
+  });
+  if (closed) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void TForm1::FormDestroy() { state_.Release(); }
+
+}  // namespace kalvo

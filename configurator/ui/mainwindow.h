@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QMainWindow>
+#include <array>
+
+#include "common/services.h"
+#include "configurator/files/configstate.h"
+
+class QAction;
+class QFrame;
+class QKeyEvent;
+class QProgressBar;
+class QTabWidget;
+class QToolButton;
+
+namespace kalvo {
+
+class AlarmScreen;
+class StatusBar;
+class StringGrid;
+
+// The configurator's main window: the actions, the toolbar, the six screens on PageControl1 and
+// the status bar; creating, opening and closing a configuration. The screens reach the
+// configuration through State().
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  ConfigState& State() { return state_; }
+
+  QAction* FileOpen1 = nullptr;
+  QAction* NewConfig = nullptr;
+  QAction* ReadConfig = nullptr;
+  QAction* WriteConfig = nullptr;
+  QAction* PrintConfig = nullptr;
+  QAction* HelpConfig = nullptr;
+  QAction* AboutConfig = nullptr;
+  QAction* FileExit1 = nullptr;
+
+  QFrame* Panel1 = nullptr;  // toolbar
+  QProgressBar* ProgressBar1 = nullptr;
+  QToolButton* HelpButton = nullptr;
+  QTabWidget* PageControl1 = nullptr;
+  QWidget* TabSheet1 = nullptr;  // "Сигнализация"
+  QWidget* TabSheet2 = nullptr;  // "Исполнительные у-ва"
+  QWidget* TabSheet3 = nullptr;  // "Дополнительные у-ва"
+  QWidget* TabSheet4 = nullptr;  // "Релейные сценарии"
+  QWidget* TabSheet5 = nullptr;  // "Пожаротушение"
+  QWidget* TabSheet6 = nullptr;  // "Дымоудаление"
+  AlarmScreen* Alarm = nullptr;  // the widgets of TabSheet1
+  // The 15 scenario steps; the scenario screen places it on TabSheet4.
+  StringGrid* StringGrid4 = nullptr;
+  StatusBar* StatusBar1 = nullptr;
+
+  FileDialogOptions SaveDialog1;  // New and a read from the console
+  FileDialogOptions OpenDialog;   // FileOpen1's own dialog
+
+  // Window life cycle.
+  void FormCreate();
+  void FormActivate() {}
+  void FormCanResize();
+  // Key commands, seen before the focused control; true when the key was used.
+  bool FormKeyDown(const QKeyEvent& event);
+  void FormClose();
+  void FormDestroy();
+  void PageControl1Change(int page);
+
+  // Actions.
+  void NewConfigExecute();
+  void FileOpen1Execute();  // runs the open dialog, then FileOpen1Accept
+  void FileOpen1Accept(const QString& fileName);
+  void HelpConfigExecute();
+  void AboutConfigExecute();
+  void RecoverySend();  // Ctrl+Alt+E
+
+  // Binds the configuration at path to the window and loads every screen from it. Also called at
+  // the end of a saved read from the console.
+  void OpenConfigFile(const QString& path);
+
+  // Writes the zone names typed in the zone grid to the configuration they were typed for. Called
+  // before the zone grid is refilled and before another configuration is bound: the read from the
+  // console calls it before it creates its configuration file.
+  void SaveTypedZoneNames();
+
+  // Shows the detector table of device 0..8 (as the device's button does).
+  virtual void ShowPanelTable(int device);
+
+  // Tab loaders, filled by the screens of the other tabs.
+  void LoadOutputDevicesTab();  // actuator screen (TabSheet2)
+  void LoadAuxDevicesTab();     // additional-device screen (TabSheet3)
+  void LoadExtinguishingTab();  // fire-extinguishing screen (TabSheet5); refills the zone grid
+  void LoadScenariosTab();      // relay-scenario screen (TabSheet4)
+  void LoadSmokeTab();          // smoke-removal screen (TabSheet6)
+
+  // Handlers of the transfer and print work.
+  void ReadConfigExecute();   // read from the console
+  void WriteConfigExecute();  // write into the console
+  void PrintConfigExecute();  // detector report
+  // Closes the serial port, whatever state it is in; the transfer's port is closed here.
+  void CloseCommPort();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildActions();
+  void buildWindow();
+  void setFileActions(bool open, bool read, bool transfer);
+
+  ConfigState state_;
+};
+
+}  // namespace kalvo

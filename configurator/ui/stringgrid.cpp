@@ -1,0 +1,165 @@
+#include "configurator/ui/stringgrid.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+
+#include "configurator/ui/controls.h"
+
+namespace kalvo {
+namespace {
+
+class CellDelegate final : public QStyledItemDelegate {
+ public:
+  explicit CellDelegate(StringGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+      line->setValidator(new Cp1251Validator(line));
+    }
+    return editor;
+  }
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress &&
+        grid_->pressKey(object, static_cast<QKeyEvent*>(event))) {
+      return true;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+  }
+
+ private:
+  StringGrid* grid_;
+};
+
+constexpr Qt::ItemFlags kFixedFlags = Qt::ItemIsEnabled;
+
+}  // namespace
+
+StringGrid::StringGrid(int colCount, int rowCount, QWidget* parent) : QTableWidget(parent) {
+  setItemDelegate(new CellDelegate(this));
+  verticalHeader()->hide();
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+  horizontalHeader()->setHighlightSections(false);
+  horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  setSelectionMode(QAbstractItemView::ContiguousSelection);
+  setWordWrap(false);
+  setEditing(false);
+  setColCount(colCount);
+  setRowCount(rowCount);
+}
+
+QString StringGrid::Cells(int col, int row) const {
+  if (row == 0) {
+    const QTableWidgetItem* head = horizontalHeaderItem(col);
+    return head != nullptr ? head->text() : QString();
+  }
+  const QTableWidgetItem* cell = item(row - 1, col);
+  return cell != nullptr ? cell->text() : QString();
+}
+
+void StringGrid::setCells(int col, int row, const QString& text) {
+  if (col < 0 || col >= columnCount() || row < 0 || row >= RowCount()) return;
+  if (row == 0) {
+    QTableWidgetItem* head = horizontalHeaderItem(col);
+    if (head == nullptr) {
+      head = new QTableWidgetItem;
+      setHorizontalHeaderItem(col, head);
+    }
+    head->setText(text);
+    return;
+  }
+  cellItem(col, row)->setText(text);
+}
+
+QTableWidgetItem* StringGrid::cellItem(int col, int row) {
+  QTableWidgetItem* cell = item(row - 1, col);
+  if (cell == nullptr) {
+    cell = itemPrototype()->clone();
+    if (col < fixedCols_) {
+      cell->setFlags(kFixedFlags);
+      cell->setBackground(palette().button());
+      cell->setForeground(palette().buttonText());
+    }
+    setItem(row - 1, col, cell);
+  }
+  return cell;
+}
+
+void StringGrid::setRowCount(int rows) {
+  QTableWidget::setRowCount(rows > 1 ? rows - 1 : 0);
+  updateFlags();
+}
+
+void StringGrid::setColCount(int cols) {
+  setColumnCount(cols);
+  updateFlags();
+}
+
+void StringGrid::setCurrentCell(int col, int row) { QTableWidget::setCurrentCell(row - 1, col); }
+
+void StringGrid::setFixedCols(int cols) {
+  fixedCols_ = cols;
+  updateFlags();
+}
+
+void StringGrid::setEditing(bool on) {
+  editing_ = on;
+  setEditTriggers(on ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                           QAbstractItemView::EditKeyPressed
+                     : QAbstractItemView::NoEditTriggers);
+  updateFlags();
+}
+
+// Fixed cells exist as label items from the start; the others take the prototype's flags when
+// they are first written or edited.
+void StringGrid::updateFlags() {
+  auto* prototype = new QTableWidgetItem;
+  Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (editing_) flags |= Qt::ItemIsEditable;
+  prototype->setFlags(flags);
+  setItemPrototype(prototype);  // the table owns it and deletes the previous one
+  for (int row = 1; row < RowCount(); ++row) {
+    for (int col = 0; col < columnCount(); ++col) {
+      QTableWidgetItem* cell = item(row - 1, col);
+      if (col < fixedCols_) {
+        cellItem(col, row)->setFlags(kFixedFlags);
+      } else if (cell != nullptr) {
+        cell->setFlags(flags);
+      }
+    }
+  }
+}
+
+bool StringGrid::pressKey(QObject* target, QKeyEvent* event) {
+  if (!OnKeyPress || inKeyPress_) return false;
+  const QString text = event->text();
+  if (text.size() != 1) return false;
+  if ((event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0) {
+    return false;
+  }
+  const QChar typed = text.front();
+  QChar key = typed;
+  OnKeyPress(key);
+  if (key == typed) return false;
+  if (key.isNull()) return true;
+  QKeyEvent replaced(QEvent::KeyPress, event->key(), event->modifiers(), QString(key),
+                     event->isAutoRepeat(), static_cast<quint16>(event->count()));
+  inKeyPress_ = true;
+  QCoreApplication::sendEvent(target, &replaced);
+  inKeyPress_ = false;
+  return true;
+}
+
+void StringGrid::keyPressEvent(QKeyEvent* event) {
+  // While a cell is edited, keys reach the grid only after its editor saw them (Enter, Escape).
+  if (state() != EditingState && pressKey(this, event)) return;
+  QTableWidget::keyPressEvent(event);
+}
+
+}  // namespace kalvo

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QTableWidget>
+#include <functional>
+
+namespace kalvo {
+
+// A text grid with the row numbers the screens work with: row 0 is the fixed heading row, row 1
+// the first data row. Row counts include the heading row, as the screens count them (257 rows are
+// the heading and 256 data rows). Column 0 may be a fixed column (FixedCols 1): its cells are
+// labels that the user can neither select nor edit.
+//
+// Beware: setRowCount hides QTableWidget::setRowCount and counts the heading row too.
+class StringGrid : public QTableWidget {
+  Q_OBJECT
+ public:
+  StringGrid(int colCount, int rowCount, QWidget* parent = nullptr);
+
+  QString Cells(int col, int row) const;
+  void setCells(int col, int row, const QString& text);
+
+  int RowCount() const { return rowCount() + 1; }
+  void setRowCount(int rows);
+  int ColCount() const { return columnCount(); }
+  void setColCount(int cols);
+  int ColWidths(int col) const { return columnWidth(col); }
+  void setColWidths(int col, int width) { setColumnWidth(col, width); }
+
+  // The current cell: Row() 0 when there is none.
+  int Row() const { return currentRow() + 1; }
+  int Col() const { return currentColumn(); }
+  void setCurrentCell(int col, int row);
+
+  int FixedCols() const { return fixedCols_; }
+  void setFixedCols(int cols);
+  // The user may edit the cells in place (not the fixed ones); typed text is limited to what the
+  // configuration files can hold.
+  bool Editing() const { return editing_; }
+  void setEditing(bool on);
+
+  // Called with every character typed into the grid, also while a cell's editor is open (Enter,
+  // Backspace and Escape included, keys with Ctrl or Alt not). The handler may replace the
+  // character, or swallow it by setting it to QChar().
+  std::function<void(QChar& key)> OnKeyPress;
+
+  // Used by the cell editor: true when the key was swallowed or replaced (and the replacement
+  // sent to target).
+  bool pressKey(QObject* target, QKeyEvent* event);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  QTableWidgetItem* cellItem(int col, int row);
+  void updateFlags();
+
+  int fixedCols_ = 0;
+  bool editing_ = false;
+  bool inKeyPress_ = false;
+};
+
+}  // namespace kalvo

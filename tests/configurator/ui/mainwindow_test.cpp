@@ -1,0 +1,551 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
+#include <vector>
+
+#include "common/inifile.h"
+#include "common/paths.h"
+#include "configurator/files/configfiles.h"
+#include "configurator/ui/about.h"
+#include "configurator/ui/alarmscreen.h"
+#include "configurator/ui/mainwindow.h"
+#include "configurator/ui/statusbar.h"
+#include "configurator/ui/stringgrid.h"
+#include "tests/support/fakeservices.h"
+#include "tests/support/testfiles.h"
+
+namespace kalvo {
+namespace {
+
+using test::cp1251Lines;
+using test::fakeDialogs;
+using test::readBytes;
+using test::writeBytes;
+
+// The main window with the detector-table display recorded: which device tables were asked for.
+class RecordingForm : public TForm1 {
+ public:
+  void ShowPanelTable(int device) override {
+    shown.push_back(device);
+    TForm1::ShowPanelTable(device);
+  }
+  std::vector<int> shown;
+};
+
+QString goldenNewConfig() {
+  return test::sourceFolder() + QStringLiteral("/tests/configurator/files/new_config.cnf");
+}
+
+// A configuration whose console and panels 1 and 2 have 8 lines, with two named zones.
+const char* const kTower =
+    "[СИСТЕМА]\nНАИМЕНОВАНИЕ=КАЛВО\n[ПРИБОРЫ]\nПУ-П= -8\nППКП1=-8\nППКП2=-8\nППКП3=НЕТ\n"
+    "[ЗОНА]\n1=ХОЛЛ\n2=ЛЕСТНИЦА 1\n3=ЗОНА 3\n";
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { QApplication::setQuitOnLastWindowClosed(false); }
+
+  QString given(const QString& name, const char* utf8) {
+    QString path = dir.file(name);
+    writeBytes(path, cp1251Lines(utf8));
+    return path;
+  }
+  QString openGiven(const QString& name, const char* utf8) {
+    QString path = given(name, utf8);
+    form.FileOpen1Accept(path);
+    return path;
+  }
+  void newConfig(const QString& chosen) {
+    fakeDialogs().saveAnswers.push_back(chosen);
+    form.NewConfig->trigger();
+  }
+  StringGrid* zones() { return form.Alarm->StringGrid1; }
+  QString panel(int i) { return form.StatusBar1->PanelText(i); }
+  bool pressed(int key, Qt::KeyboardModifiers modifiers) {
+    form.shown.clear();
+    QTest::keyClick(&form, static_cast<Qt::Key>(key), modifiers);
+    return !form.shown.empty();
+  }
+
+  // Types a zone name into the zone grid's cell editor and ends the edit with Enter.
+  void typeZoneName(int zone, const QString& text) {
+    StringGrid* grid = zones();
+    grid->setCurrentCell(1, zone);
+    grid->editItem(grid->item(zone - 1, 1));
+    auto* editor = grid->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    for (const QChar c : text) {  // Cyrillic keys, which QTest::keyClicks cannot name
+      QTest::sendKeyEvent(QTest::Click, editor, static_cast<Qt::Key>(c.toUpper().unicode()),
+                          QString(c), Qt::NoModifier);
+    }
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();  // the edit is committed and the editor closed
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  test::TempFolder dir;
+  RecordingForm form;
+};
+
+TEST_F(MainWindowTest, ActionsMenusAndTheStateWithoutConfiguration) {
+  struct ActionCase {
+    QAction* action;
+    const char* name;
+    const char* caption;
+    QKeySequence key;
+    const char* hint;
+    bool enabled;
+  };
+  const ActionCase cases[] = {
+      {form.FileOpen1, "FileOpen1", "Открыть конфигурацию", Qt::Key_F2, "Открыть конфигурацию",
+       true},
+      {form.NewConfig, "NewConfig", "Создать конфигурацию", Qt::Key_F4, "Новая конфигурация", true},
+      {form.ReadConfig, "ReadConfig", "Считать из ПУ-П", Qt::Key_F8,
+       "Считать конфигурацию\r\nс прибора ПУ", true},
+      {form.WriteConfig, "WriteConfig", "Записать в ПУ-П", Qt::Key_F9,
+       "Запись конфигурации\r\nв прибор ПУ", false},
+      {form.PrintConfig, "PrintConfig", "Печать", QKeySequence(Qt::CTRL | Qt::Key_P),
+       "Печать конфигурации", false},
+      {form.HelpConfig, "HelpConfig", "Помощь", Qt::Key_F1, nullptr, true},
+      {form.AboutConfig, "AboutConfig", "О программе", QKeySequence(), nullptr, true},
+      {form.FileExit1, "FileExit1", "Выход", QKeySequence(), nullptr, true},
+  };
+  for (const ActionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.action, nullptr);
+    EXPECT_EQ(c.action->objectName(), QString::fromUtf8(c.name));
+    EXPECT_EQ(c.action->text(), QString::fromUtf8(c.caption));
+    EXPECT_EQ(c.action->shortcut(), c.key);
+    if (c.hint != nullptr) {
+      EXPECT_EQ(c.action->toolTip(), QString::fromUtf8(c.hint));
+    }
+    EXPECT_EQ(c.action->isEnabled(), c.enabled);
+  }
+
+  const QList<QAction*> menus = form.menuBar()->actions();
+  ASSERT_EQ(menus.size(), 3);
+  auto texts = [](QMenu* menu) {
+    QStringList out;
+    for (QAction* a : menu->actions()) out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+  };
+  EXPECT_EQ(menus[0]->text(), QStringLiteral("Режим"));
+  EXPECT_EQ(texts(menus[0]->menu()),
+            (QStringList{"Открыть конфигурацию", "Создать конфигурацию", "Считать из ПУ-П",
+                         "Записать в ПУ-П", "-", "Выход"}));
+  EXPECT_EQ(menus[1]->text(), QStringLiteral("Сервис"));
+  EXPECT_EQ(texts(menus[1]->menu()), (QStringList{"Печать"}));
+  EXPECT_EQ(menus[2]->text(), QStringLiteral("Справка"));
+  EXPECT_EQ(texts(menus[2]->menu()), (QStringList{"Помощь", "О программе"}));
+
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("КалвоКонфигуратор(V2.06)"));
+  EXPECT_EQ(form.minimumSize(), QSize(864, 621));
+  EXPECT_GE(form.width(), 864);
+  EXPECT_EQ(form.HelpButton->toolTip(), QStringLiteral("Помощь"));
+  EXPECT_TRUE(form.ProgressBar1->isHidden());
+  EXPECT_TRUE(form.PageControl1->isHidden());
+  for (QGroupBox* box : {form.Alarm->GroupBox1, form.Alarm->GroupBox2, form.Alarm->GroupBox3}) {
+    EXPECT_TRUE(box->isHidden()) << box->objectName().toStdString();
+  }
+  const QStringList tabs = {"Сигнализация",      "Исполнительные у-ва", "Дополнительные у-ва",
+                            "Релейные сценарии", "Пожаротушение",       "Дымоудаление"};
+  ASSERT_EQ(form.PageControl1->count(), 6);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(form.PageControl1->tabText(i), tabs[i]);
+    EXPECT_EQ(form.PageControl1->widget(i)->objectName(), QStringLiteral("TabSheet%1").arg(i + 1));
+  }
+  EXPECT_EQ(panel(0), QString());
+  EXPECT_EQ(panel(1), QString());
+  EXPECT_EQ(form.StatusBar1->Panel(0)->width(), 300);
+  EXPECT_FALSE(form.State().HasConfig());
+}
+
+TEST_F(MainWindowTest, GridsCarryTheirHeadingsAndLabels) {
+  EXPECT_EQ(zones()->ColCount(), 2);
+  EXPECT_EQ(zones()->RowCount(), 257);
+  EXPECT_EQ(zones()->Cells(0, 0), QStringLiteral("  ЗОНА"));
+  EXPECT_EQ(zones()->Cells(1, 0), QStringLiteral("    ТЕКСТ"));
+  EXPECT_EQ(zones()->Cells(0, 1), QStringLiteral("001 (01)"));
+  EXPECT_EQ(zones()->Cells(0, 33), QStringLiteral("033 (02)"));
+  EXPECT_EQ(zones()->Cells(0, 256), QStringLiteral("256 (08)"));
+  EXPECT_EQ(zones()->toolTip(), QStringLiteral("Название зоны можно изменить"));
+
+  StringGrid* details = form.Alarm->StringGrid2;
+  const QStringList detailHeads = {" АДРЕС", "      ТИП", "     ЗОНА", "               СООБЩЕНИЕ",
+                                   " СОСТ."};
+  ASSERT_EQ(details->ColCount(), 5);
+  for (int col = 0; col < 5; ++col) EXPECT_EQ(details->Cells(col, 0), detailHeads[col]);
+  EXPECT_EQ(details->RowCount(), 512);
+
+  const QStringList stepHeads = {" ШАГ", " ПРИБОР", "РЕЛЕ/АДР.", " СОСТОЯНИЕ", "ЗАДЕРЖ."};
+  for (int col = 0; col < 5; ++col) EXPECT_EQ(form.StringGrid4->Cells(col, 0), stepHeads[col]);
+  EXPECT_EQ(form.StringGrid4->Cells(0, 1), QStringLiteral("01"));
+  EXPECT_EQ(form.StringGrid4->Cells(0, 15), QStringLiteral("15"));
+
+  // Each composition row: button caption and hint, a box offering "НЕТ" and "-8" that also
+  // takes typed text.
+  const QStringList captions = {"ПУ-П",  "ППКП1", "ППКП2", "ППКП3", "ППКП4",
+                                "ППКП5", "ППКП6", "ППКП7", "ППКП8"};
+  for (int device = 0; device < 9; ++device) {
+    QToolButton* button = form.Alarm->DeviceButton(device);
+    QComboBox* box = form.Alarm->DeviceBox(device);
+    EXPECT_EQ(button->objectName(),
+              QStringLiteral("SpeedButton%1").arg(device == 0 ? 7 : device + 8));
+    EXPECT_EQ(box->objectName(), QStringLiteral("ComboBox%1").arg(device == 0 ? 1 : device + 2));
+    EXPECT_EQ(button->text(), captions[device]);
+    EXPECT_TRUE(box->isEditable());
+    ASSERT_EQ(box->count(), 2);
+    EXPECT_EQ(box->itemText(0), QStringLiteral("НЕТ"));
+    EXPECT_EQ(box->itemText(1), QStringLiteral("-8"));
+  }
+  EXPECT_EQ(form.Alarm->SpeedButton7->toolTip(), QStringLiteral("Показать состав ПУ-П(Ctrl+0)"));
+  EXPECT_EQ(form.Alarm->SpeedButton12->toolTip(), QStringLiteral("Показать состав ППКП 4(Ctrl+4)"));
+  // The widgets are found by their names.
+  EXPECT_EQ(form.findChild<StringGrid*>(QStringLiteral("StringGrid1")), zones());
+  EXPECT_EQ(form.findChild<QComboBox*>(QStringLiteral("ComboBox10")), form.Alarm->ComboBox10);
+}
+
+TEST_F(MainWindowTest, NewWritesTheSkeletonAndShowsTheComposition) {
+  // An older configuration of that name, with detector tables.
+  given(QStringLiteral("tower.cnf"), kTower);
+  for (int device = 0; device <= 8; ++device) {
+    given(QStringLiteral("tower.tb%1").arg(device), "[И01-01]\nТИП=РУЧНОЙ\n");
+  }
+  openGiven(QStringLiteral("other.cnf"), kTower);
+  form.State().WriteScenarios = true;
+  form.State().TabSheet2Tag = 1;
+  form.shown.clear();
+
+  newConfig(dir.file(QStringLiteral("tower")));
+
+  ASSERT_TRUE(fakeDialogs().messages.empty()) << fakeDialogs().messages[0].text.toStdString();
+  const QString cnf = dir.file(QStringLiteral("tower.cnf"));
+  EXPECT_EQ(readBytes(cnf), readBytes(goldenNewConfig()));
+  for (int device = 0; device <= 8; ++device) {
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("tower.tb%1").arg(device))));
+  }
+  EXPECT_EQ(form.State().ConfigIni->FileName(), cnf);
+  EXPECT_EQ(form.State().ConfigPath, cnf);
+  ASSERT_EQ(fakeDialogs().fileDialogs.size(), 1u);
+  EXPECT_EQ(fakeDialogs().fileDialogs[0].defaultSuffix, QStringLiteral("cnf"));
+  EXPECT_FALSE(fakeDialogs().fileDialogs[0].confirmOverwrite);
+
+  EXPECT_EQ(zones()->Cells(1, 1), QStringLiteral("ЗОНА 1"));
+  EXPECT_EQ(zones()->Cells(1, 256), QStringLiteral("ЗОНА 256"));
+  EXPECT_EQ(form.Alarm->ComboBox1->currentText(), QStringLiteral("-8"));
+  for (int device = 0; device < 9; ++device) {
+    SCOPED_TRACE(device);
+    if (device > 0) {
+      EXPECT_EQ(form.Alarm->DeviceBox(device)->currentText(), QStringLiteral("НЕТ"));
+    }
+    EXPECT_EQ(form.Alarm->DeviceBox(device)->isEnabled(), device == 1);
+  }
+  for (QAction* a :
+       {form.FileOpen1, form.NewConfig, form.ReadConfig, form.PrintConfig, form.WriteConfig}) {
+    EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+  }
+  EXPECT_FALSE(form.PageControl1->isHidden());
+  EXPECT_EQ(form.PageControl1->currentIndex(), 0);
+  EXPECT_FALSE(form.Alarm->GroupBox2->isHidden());
+  EXPECT_EQ(form.shown, (std::vector<int>{0, 0}));
+  // New leaves the source panel and the scenario flag alone; it clears the actuator tab's mark.
+  EXPECT_EQ(panel(0), QStringLiteral("  ИСТОЧНИК:  other"));
+  EXPECT_TRUE(form.State().WriteScenarios);
+  EXPECT_EQ(form.State().TabSheet2Tag, 0);
+}
+
+TEST_F(MainWindowTest, CancelledNewLeavesNoConfigurationOnTheScreens) {
+  const QString before = openGiven(QStringLiteral("tower.cnf"), kTower);
+  const QByteArray bytes = readBytes(before);
+  form.NewConfig->trigger();  // the save dialog is cancelled
+
+  EXPECT_TRUE(form.PageControl1->isHidden());
+  EXPECT_FALSE(form.ReadConfig->isEnabled());
+  EXPECT_FALSE(form.WriteConfig->isEnabled());
+  EXPECT_FALSE(form.PrintConfig->isEnabled());
+  EXPECT_TRUE(form.FileOpen1->isEnabled());
+  EXPECT_TRUE(form.NewConfig->isEnabled());
+  EXPECT_EQ(form.State().ConfigIni->FileName(), before);
+  // The boxes now say "-8"/"НЕТ" for a file that says otherwise: no table may be shown from them.
+  EXPECT_FALSE(pressed(Qt::Key_0, Qt::ControlModifier));
+  EXPECT_EQ(readBytes(before), bytes);
+
+  // Opening brings the screens back.
+  form.FileOpen1Accept(before);
+  EXPECT_FALSE(form.PageControl1->isHidden());
+  EXPECT_TRUE(form.ReadConfig->isEnabled());
+
+  // A New whose file cannot be made shows the error and ends like a cancelled one, with Open and
+  // New available again.
+  const QString unwritable = dir.file(QStringLiteral("missing/folder/tower.cnf"));
+  newConfig(unwritable);
+  ASSERT_EQ(fakeDialogs().messages.size(), 1u);
+  EXPECT_EQ(fakeDialogs().messages[0].text, QStringLiteral("Unable to write to ") + unwritable);
+  EXPECT_TRUE(form.PageControl1->isHidden());
+  EXPECT_TRUE(form.FileOpen1->isEnabled());
+  EXPECT_TRUE(form.NewConfig->isEnabled());
+  EXPECT_FALSE(form.WriteConfig->isEnabled());
+  EXPECT_EQ(form.State().ConfigIni->FileName(), before);
+}
+
+TEST_F(MainWindowTest, OpenLoadsTheCompositionZonesAndSource) {
+  form.State().WriteScenarios = true;
+  form.State().TabSheet2Tag = 1;
+  form.State().TabSheet3Tag = 1;
+  form.PageControl1->setCurrentIndex(3);
+  fakeDialogs().openAnswers.push_back(given(QStringLiteral("tower.cnf"), kTower));
+  form.FileOpen1->trigger();
+
+  ASSERT_EQ(fakeDialogs().fileDialogs.size(), 1u);
+  EXPECT_TRUE(fakeDialogs().fileDialogs[0].mustExist);
+  EXPECT_EQ(panel(0), QStringLiteral("  ИСТОЧНИК:  tower"));
+  const QStringList texts = {"-8", "-8", "-8", "НЕТ", "НЕТ", "НЕТ", "НЕТ", "НЕТ", "НЕТ"};
+  for (int device = 0; device < 9; ++device) {
+    EXPECT_EQ(form.Alarm->DeviceBox(device)->currentText(), texts[device]) << device;
+  }
+  // Present devices closed, the first absent one open.
+  EXPECT_FALSE(form.Alarm->ComboBox1->isEnabled());
+  EXPECT_FALSE(form.Alarm->ComboBox3->isEnabled());
+  EXPECT_FALSE(form.Alarm->ComboBox4->isEnabled());
+  EXPECT_TRUE(form.Alarm->ComboBox5->isEnabled());
+  EXPECT_EQ(zones()->Cells(1, 1), QStringLiteral("ХОЛЛ"));
+  EXPECT_EQ(zones()->Cells(1, 2), QStringLiteral("ЛЕСТНИЦА 1"));
+  EXPECT_EQ(zones()->Cells(1, 4), QString());
+  EXPECT_FALSE(form.State().WriteScenarios);
+  EXPECT_EQ(form.State().TabSheet2Tag, 0);
+  EXPECT_EQ(form.State().TabSheet3Tag, 0);
+  EXPECT_EQ(form.PageControl1->currentIndex(), 0);
+  for (QGroupBox* box : {form.Alarm->GroupBox1, form.Alarm->GroupBox2, form.Alarm->GroupBox3}) {
+    EXPECT_FALSE(box->isHidden());
+  }
+  EXPECT_TRUE(form.WriteConfig->isEnabled());
+  EXPECT_TRUE(form.PrintConfig->isEnabled());
+  EXPECT_EQ(form.shown, (std::vector<int>{0, 0}));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+  // A file that is no configuration: every device absent, the console's box open.
+  openGiven(QStringLiteral("notes.cnf"), "just text\n");
+  EXPECT_EQ(form.Alarm->ComboBox1->currentText(), QStringLiteral("НЕТ"));
+  EXPECT_TRUE(form.Alarm->ComboBox1->isEnabled());
+  EXPECT_EQ(panel(0), QStringLiteral("  ИСТОЧНИК:  notes"));
+}
+
+TEST_F(MainWindowTest, KeyCommandsNeedTheExactModifiersAndAnOpenConfiguration) {
+  EXPECT_FALSE(pressed(Qt::Key_1, Qt::ControlModifier));  // nothing open yet
+  openGiven(QStringLiteral("tower.cnf"), kTower);
+
+  struct KeyCase {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    int device;  // -1: nothing shown
+  };
+  const KeyCase cases[] = {
+      {Qt::Key_0, Qt::ControlModifier, 0},
+      {Qt::Key_1, Qt::ControlModifier, 1},
+      {Qt::Key_8, Qt::ControlModifier, 8},
+      {Qt::Key_9, Qt::ControlModifier, -1},
+      {Qt::Key_1, Qt::ControlModifier | Qt::ShiftModifier, -1},
+      {Qt::Key_1, Qt::AltModifier, -1},
+      {Qt::Key_1, Qt::ControlModifier | Qt::AltModifier, -1},
+      {Qt::Key_1, Qt::ControlModifier | Qt::KeypadModifier, -1},
+      {Qt::Key_1, Qt::NoModifier, -1},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "key " << c.key << " modifiers " << c.modifiers.toInt());
+    const bool any = pressed(c.key, c.modifiers);
+    if (c.device < 0) {
+      EXPECT_FALSE(any);
+    } else {
+      EXPECT_EQ(form.shown, (std::vector<int>{c.device}));
+    }
+  }
+  // Also while a grid has the focus (the window sees the key first).
+  form.shown.clear();
+  QTest::keyClick(zones(), Qt::Key_2, Qt::ControlModifier);
+  EXPECT_EQ(form.shown, (std::vector<int>{2}));
+
+  form.State().TransferRunning = true;
+  EXPECT_FALSE(pressed(Qt::Key_0, Qt::ControlModifier));
+  QTest::keyClick(&form, Qt::Key_E, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_TRUE(fakeDialogs().messages.empty());
+}
+
+TEST_F(MainWindowTest, RecoverySendNeedsTheMenuBankBesideTheProgram) {
+  openGiven(QStringLiteral("tower.cnf"), kTower);
+  const QString bank = programFolder() + QStringLiteral("LNG/rus.lng");
+  ASSERT_EQ(menuBankPath(), bank);
+  // The bank is made for this test only when the build has none; what it finds there, it leaves.
+  const bool bankWasThere = QFileInfo::exists(bank);
+  const bool folderWasThere = QFileInfo::exists(programFolder() + QStringLiteral("LNG"));
+  auto press = [&] { QTest::keyClick(&form, Qt::Key_E, Qt::ControlModifier | Qt::AltModifier); };
+
+  // Refused: nothing changes.
+  fakeDialogs().answers.push_back(MsgNo);
+  press();
+  ASSERT_EQ(fakeDialogs().messages.size(), 1u);
+  const test::ShownMessage question = fakeDialogs().messages[0];
+  EXPECT_EQ(
+      question.text,
+      QStringLiteral("Подключить файл восстановления системной ошибки при записи конфигурации?"));
+  EXPECT_EQ(question.caption, QString());
+  EXPECT_EQ(question.icon, MsgIcon::Question);
+  EXPECT_EQ(question.buttons, MsgYes | MsgNo);
+  EXPECT_FALSE(form.State().RecoveryMode);
+
+  if (!bankWasThere) {
+    fakeDialogs().answers.push_back(MsgYes);
+    press();
+    ASSERT_EQ(fakeDialogs().messages.size(), 3u);
+    const test::ShownMessage missing = fakeDialogs().messages[2];
+    EXPECT_EQ(missing.text, QStringLiteral("Не найден системный файл ") + bank);
+    EXPECT_EQ(missing.caption, QStringLiteral("ОШИБКА"));
+    EXPECT_EQ(missing.icon, MsgIcon::Error);
+    EXPECT_EQ(missing.buttons, MsgOk);
+    EXPECT_FALSE(form.State().RecoveryMode);
+    EXPECT_EQ(panel(0), QStringLiteral("  ИСТОЧНИК:  tower"));
+    ASSERT_TRUE(QDir().mkpath(programFolder() + QStringLiteral("LNG")));
+    writeBytes(bank, QByteArray(32768, '\0'));
+  }
+  fakeDialogs().messages.clear();
+  fakeDialogs().answers.push_back(MsgYes);
+  press();
+  EXPECT_EQ(fakeDialogs().messages.size(), 1u);
+  EXPECT_TRUE(form.State().RecoveryMode);
+  EXPECT_EQ(panel(0), QStringLiteral("  ИСТОЧНИК:  tower +  rus.lng"));
+  // Accepted again, and after opening another configuration: the panel says it once.
+  fakeDialogs().answers.push_back(MsgYes);
+  press();
+  EXPECT_EQ(panel(0), QStringLiteral("  ИСТОЧНИК:  tower +  rus.lng"));
+  openGiven(QStringLiteral("annex.cnf"), kTower);
+  EXPECT_EQ(panel(0), QStringLiteral("  ИСТОЧНИК:  annex +  rus.lng"));
+  EXPECT_TRUE(form.State().RecoveryMode);
+
+  if (!bankWasThere) QFile::remove(bank);
+  if (!folderWasThere) QDir(programFolder()).rmdir(QStringLiteral("LNG"));
+}
+
+TEST_F(MainWindowTest, ClosingWithoutTypingLeavesTheFileUntouched) {
+  const QString path = openGiven(QStringLiteral("tower.cnf"), kTower);
+  const QByteArray bytes = readBytes(path);
+  const QDateTime modified = QFileInfo(path).lastModified();
+  EXPECT_TRUE(form.close());
+  EXPECT_EQ(readBytes(path), bytes);
+  EXPECT_EQ(QFileInfo(path).lastModified(), modified);
+}
+
+TEST_F(MainWindowTest, TypedZoneNamesAreWrittenOnClose) {
+  const QString path = openGiven(QStringLiteral("tower.CNF"), kTower);
+  typeZoneName(2, QStringLiteral("ВЕСТИБЮЛЬ"));
+  EXPECT_TRUE(form.State().ZoneNamesChanged);
+  EXPECT_TRUE(form.close());
+
+  IniFile ini(path);
+  EXPECT_EQ(ini.ReadString(QStringLiteral("ЗОНА"), QStringLiteral("2"), {}),
+            QStringLiteral("ВЕСТИБЮЛЬ"));
+  EXPECT_EQ(ini.ReadString(QStringLiteral("ЗОНА"), QStringLiteral("1"), {}),
+            QStringLiteral("ХОЛЛ"));
+  EXPECT_EQ(ini.ReadString(QStringLiteral("ЗОНА"), QStringLiteral("256"), QStringLiteral("?")),
+            QString());
+  // The file opened, in its own letter case; its tables are named the same way.
+  EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("tower.cnf"))));
+  EXPECT_EQ(form.State().TablePath(3), dir.file(QStringLiteral("tower.TB3")));
+  EXPECT_FALSE(form.State().HasConfig());
+}
+
+TEST_F(MainWindowTest, TypedZoneNamesSurviveARefillAndAnotherConfiguration) {
+  const QString first = openGiven(QStringLiteral("tower.cnf"), kTower);
+  typeZoneName(3, QStringLiteral("ПОДВАЛ"));
+  form.LoadExtinguishingTab();  // refills the zone grid from the file
+  EXPECT_EQ(zones()->Cells(1, 3), QStringLiteral("ПОДВАЛ"));
+  EXPECT_FALSE(form.State().ZoneNamesChanged);
+
+  typeZoneName(1, QStringLiteral("КРЫША"));
+  const QString second = openGiven(QStringLiteral("annex.cnf"), "[ЗОНА]\n1=СКЛАД\n");
+  EXPECT_EQ(zones()->Cells(1, 1), QStringLiteral("СКЛАД"));
+  EXPECT_EQ(zones()->Cells(1, 3), QString());
+  IniFile ini(first);
+  EXPECT_EQ(ini.ReadString(QStringLiteral("ЗОНА"), QStringLiteral("1"), {}),
+            QStringLiteral("КРЫША"));
+  EXPECT_EQ(ini.ReadString(QStringLiteral("ЗОНА"), QStringLiteral("3"), {}),
+            QStringLiteral("ПОДВАЛ"));
+
+  // A name typed before New goes to the configuration it was typed for.
+  typeZoneName(1, QStringLiteral("ГАРАЖ"));
+  const QByteArray secondBefore = readBytes(second);
+  newConfig(dir.file(QStringLiteral("third.cnf")));
+  EXPECT_EQ(IniFile(second).ReadString(QStringLiteral("ЗОНА"), QStringLiteral("1"), {}),
+            QStringLiteral("ГАРАЖ"));
+  EXPECT_NE(readBytes(second), secondBefore);
+  EXPECT_EQ(readBytes(dir.file(QStringLiteral("third.cnf"))), readBytes(goldenNewConfig()));
+
+  // Nothing typed since: closing writes nothing.
+  const QByteArray third = readBytes(dir.file(QStringLiteral("third.cnf")));
+  EXPECT_TRUE(form.close());
+  EXPECT_EQ(readBytes(dir.file(QStringLiteral("third.cnf"))), third);
+}
+
+TEST_F(MainWindowTest, PageChangeMarksTabsAndShowsTheExtinguishingHint) {
+  openGiven(QStringLiteral("tower.cnf"), kTower);
+  form.PageControl1->setCurrentIndex(4);
+  EXPECT_EQ(panel(1), QStringLiteral("ТОЛЬКО ДЛЯ ПРИБОРОВ ПУ-ПТ ИЛИ ПУ-П С ПРОШИВКОЙ ПТ"));
+  EXPECT_EQ(form.State().TabSheet2Tag, 0);
+  form.PageControl1->setCurrentIndex(1);
+  EXPECT_EQ(panel(1), QString());
+  EXPECT_EQ(form.State().TabSheet2Tag, 1);
+  EXPECT_EQ(form.State().TabSheet3Tag, 0);
+  form.PageControl1->setCurrentIndex(2);
+  EXPECT_EQ(form.State().TabSheet3Tag, 1);
+}
+
+TEST_F(MainWindowTest, HelpAboutAndResize) {
+  form.HelpConfig->trigger();
+  EXPECT_EQ(test::fakeShell().opened,
+            QStringList{programFolder() + QStringLiteral("help/index.html")});
+
+  // The real modal window, closed as soon as it shows.
+  QString title;
+  QStringList lines;
+  QTimer closer;
+  closer.setSingleShot(true);
+  QObject::connect(&closer, &QTimer::timeout, &form, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) return;
+    title = modal->windowTitle();
+    for (QLabel* label : modal->findChildren<QLabel*>()) lines << label->text();
+    modal->close();
+  });
+  closer.start(0);
+  form.AboutConfig->trigger();
+  EXPECT_EQ(title, QStringLiteral("О программе"));
+  EXPECT_TRUE(lines.contains(QStringLiteral("Программа KalvoConfigP")));
+  EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^Версия: \\S"))).size(), 1)
+      << lines.join('|').toStdString();
+
+  // The message column takes what the others leave of the detector box.
+  openGiven(QStringLiteral("tower.cnf"), kTower);
+  form.show();
+  form.resize(1300, 800);
+  QCoreApplication::processEvents();
+  StringGrid* grid = form.Alarm->StringGrid2;
+  EXPECT_EQ(grid->ColWidths(3), form.Alarm->GroupBox3->width() - 57 - 64 - 102 - 42 - 40);
+  EXPECT_GT(grid->ColWidths(3), 176);
+}
+
+}  // namespace
+}  // namespace kalvo

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include "configurator/ui/controls.h"
+#include "configurator/ui/stringgrid.h"
+
+namespace kalvo {
+namespace {
+
+TEST(StringGridTest, KeepsTheFixedHeadingRowInItsNumbers) {
+  StringGrid grid(3, 5);
+  EXPECT_EQ(grid.RowCount(), 5);
+  EXPECT_EQ(grid.rowCount(), 4);  // data rows only
+  EXPECT_EQ(grid.ColCount(), 3);
+  grid.setCells(1, 0, QStringLiteral("  ЗАГОЛОВОК"));
+  grid.setCells(1, 1, QStringLiteral("первая"));
+  grid.setCells(2, 4, QStringLiteral("последняя"));
+  grid.setCells(2, 5, QStringLiteral("за краем"));  // past the last row: ignored
+  EXPECT_EQ(grid.Cells(1, 0), QStringLiteral("  ЗАГОЛОВОК"));
+  EXPECT_EQ(grid.horizontalHeaderItem(1)->text(), QStringLiteral("  ЗАГОЛОВОК"));
+  EXPECT_EQ(grid.Cells(1, 1), QStringLiteral("первая"));
+  EXPECT_EQ(grid.item(0, 1)->text(), QStringLiteral("первая"));
+  EXPECT_EQ(grid.Cells(2, 4), QStringLiteral("последняя"));
+  EXPECT_EQ(grid.Cells(0, 2), QString());
+
+  grid.setCurrentCell(2, 3);
+  EXPECT_EQ(grid.Row(), 3);
+  EXPECT_EQ(grid.Col(), 2);
+
+  grid.setRowCount(257);
+  EXPECT_EQ(grid.RowCount(), 257);
+  EXPECT_EQ(grid.Cells(2, 4), QStringLiteral("последняя"));
+  grid.setColWidths(2, 122);
+  EXPECT_EQ(grid.ColWidths(2), 122);
+}
+
+TEST(StringGridTest, FixedColumnAndEditingFlags) {
+  StringGrid grid(2, 4);
+  grid.setFixedCols(1);
+  grid.setEditing(true);
+  grid.setCells(0, 1, QStringLiteral("001 (01)"));
+  grid.setCells(1, 1, QStringLiteral("ЗОНА 1"));
+  EXPECT_FALSE(grid.item(0, 0)->flags() & Qt::ItemIsEditable);
+  EXPECT_FALSE(grid.item(0, 0)->flags() & Qt::ItemIsSelectable);
+  EXPECT_TRUE(grid.item(0, 1)->flags() & Qt::ItemIsEditable);
+  grid.setEditing(false);
+  EXPECT_FALSE(grid.item(0, 1)->flags() & Qt::ItemIsEditable);
+  EXPECT_EQ(grid.editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+TEST(StringGridTest, TypedKeysPassTheKeyPressHandlerAndTheEditorRefusesForeignText) {
+  StringGrid grid(2, 4);
+  grid.setFixedCols(1);
+  grid.setEditing(true);
+  QString seen;
+  grid.OnKeyPress = [&](QChar& key) {
+    seen += key;
+    if (key == QLatin1Char('#')) key = QChar();  // swallowed
+    if (key == QLatin1Char('a')) key = QLatin1Char('A');
+  };
+  grid.setCurrentCell(1, 2);
+  QTest::keyClick(&grid, Qt::Key_A, Qt::NoModifier);  // opens the editor with the replaced key
+  auto* editor = grid.findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(editor, QStringLiteral("b#c"));
+  QTest::keyClick(editor, Qt::Key_1, Qt::ControlModifier);  // not a typed character
+  EXPECT_EQ(editor->text(), QStringLiteral("Abc"));
+
+  // Text that Windows-1251 cannot hold, or a line break, never enters the cell.
+  editor->insert(QStringLiteral("\u4E2D"));
+  editor->insert(QStringLiteral("x\ny"));
+  EXPECT_EQ(editor->text(), QStringLiteral("Abc"));
+  editor->insert(QStringLiteral("ЁЪ№"));
+  EXPECT_EQ(editor->text(), QStringLiteral("AbcЁЪ№"));
+
+  QTest::keyClick(editor, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(grid.Cells(1, 2), QStringLiteral("AbcЁЪ№"));
+  EXPECT_EQ(seen, QStringLiteral("ab#c\r"));
+}
+
+TEST(ControlsTest, ComboTextFromCodeSelectsTheItemAndRaisesNoChange) {
+  QComboBox box;
+  box.setEditable(true);
+  box.addItems({QStringLiteral("НЕТ"), QStringLiteral("-8")});
+  int changes = 0;
+  QObject::connect(&box, &QComboBox::currentIndexChanged, [&] { ++changes; });
+  QObject::connect(&box, &QComboBox::currentTextChanged, [&] { ++changes; });
+  setComboText(&box, QStringLiteral("-8"));
+  EXPECT_EQ(box.currentIndex(), 1);
+  setComboText(&box, QStringLiteral("-4"));
+  EXPECT_EQ(box.currentIndex(), -1);
+  EXPECT_EQ(box.currentText(), QStringLiteral("-4"));
+  setComboText(&box, QStringLiteral("НЕТ"));
+  EXPECT_EQ(box.currentIndex(), 0);
+  EXPECT_EQ(changes, 0);
+}
+
+}  // namespace
+}  // namespace kalvo
