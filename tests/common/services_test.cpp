@@ -77,7 +77,9 @@ TEST(RealDialogs, MessageBoxShowsRussianButtonsAndReturnsTheAnswer) {
   setDialogs(nullptr);
   QStringList labels;
   QString title;
-  QTimer::singleShot(50ms, [&] {
+  QTimer user;  // acts as the user once the box is up
+  user.setSingleShot(true);
+  QObject::connect(&user, &QTimer::timeout, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     ASSERT_NE(box, nullptr);
     title = box->windowTitle();
@@ -86,6 +88,7 @@ TEST(RealDialogs, MessageBoxShowsRussianButtonsAndReturnsTheAnswer) {
       if (b->text() == QStringLiteral("Нет")) b->click();
     }
   });
+  user.start(50ms);
   const MsgButton answer = dialogs().messageBox(nullptr, QStringLiteral("Вопрос?"), QString(),
                                                 MsgIcon::Question, MsgYes | MsgNo);
   setDialogs(&fakeDialogs());
