@@ -1,0 +1,303 @@
+#include "service/protocol/consoleprotocol.h"
+
+#include <algorithm>
+#include <span>
+
+namespace kalvo::service {
+
+using std::chrono::milliseconds;
+
+const QString ConsoleProtocol::kStateRequest = QStringLiteral("  СОСТОЯНИЕ: ЗАПРОС");
+const QString ConsoleProtocol::kStateNormal = QStringLiteral("  СОСТОЯНИЕ: НОРМА");
+const QString ConsoleProtocol::kStateError = QStringLiteral("  СОСТОЯНИЕ: ОШИБКА");
+const QString ConsoleProtocol::kCommandDebugData =
+    QStringLiteral("          КОМАНДА: ДАННЫЕ ОТЛАДКИ");
+const QString ConsoleProtocol::kCommandLinkCheck =
+    QStringLiteral("          КОМАНДА: ПРОВЕРКА СВЯЗИ ПУ");
+
+namespace {
+
+constexpr std::uint8_t kDebugRequestCode = 0x0E;
+constexpr std::uint8_t kDebugRequestArg2 = 0x29;
+constexpr std::uint8_t kLinkCheckCode = 0x00;
+constexpr int kDebugReplyLength = 15;  // older consoles: a 7-byte debug block follows the header
+
+}  // namespace
+
+// Marks an exchange as under way. The outermost one starts with a clean "abandoned" mark; the
+// poll tick's scope also restarts the poll timer when the tick ends, unless the tick was
+// abandoned (the mode change or the closing window decides about the timer then). The timer is
+// restarted also when a frame handler threw, so that one bad frame does not end polling.
+class ConsoleProtocol::TickScope {
+ public:
+  TickScope(ConsoleProtocol& p, bool tick) : p_(p), tick_(tick) {
+    if (p_.depth_ == 0) p_.abandoned_ = false;
+    ++p_.depth_;
+  }
+  ~TickScope() {
+    --p_.depth_;
+    if (tick_ && !p_.abandoned_ && !p_.closed_) p_.pollTimer_.start();
+  }
+  TickScope(const TickScope&) = delete;
+  TickScope& operator=(const TickScope&) = delete;
+
+ private:
+  ConsoleProtocol& p_;
+  bool tick_;
+};
+
+class ConsoleProtocol::HandlerScope {
+ public:
+  explicit HandlerScope(ConsoleProtocol& p) : p_(p) { p_.inHandler_ = true; }
+  ~HandlerScope() { p_.inHandler_ = false; }
+  HandlerScope(const HandlerScope&) = delete;
+  HandlerScope& operator=(const HandlerScope&) = delete;
+
+ private:
+  ConsoleProtocol& p_;
+};
+
+ConsoleProtocol::ConsoleProtocol(ConsolePort& port, LineClock& clock, PollTimer& pollTimer,
+                                 ProtocolView& view, const ServiceTiming& timing)
+    : port_(port), clock_(clock), pollTimer_(pollTimer), view_(view), timing_(timing) {}
+
+bool ConsoleProtocol::QueueCommand(std::uint8_t dest, std::uint8_t code, std::uint8_t arg1,
+                                   std::uint8_t arg2) {
+  for (CommandSlot& slot : queue_) {
+    if (slot.TriesLeft != 0) continue;
+    slot = CommandSlot{kTriesPerCommand, dest, kServiceSource, code, arg1, arg2, 0};
+    queueState_ = 1;
+    return true;
+  }
+  return false;
+}
+
+void ConsoleProtocol::setMode(CommMode mode) {
+  mode_ = mode;
+  abandonExchange();
+}
+
+void ConsoleProtocol::shutdown() {
+  closed_ = true;
+  abandonExchange();
+  pollTimer_.stop();
+}
+
+void ConsoleProtocol::abandonExchange() {
+  if (depth_ == 0) return;
+  abandoned_ = true;
+  clock_.cancel();
+  endExchange();
+}
+
+void ConsoleProtocol::endExchange() {
+  replyKind_ = ReplyKind::Event;
+  port_.setTag(kFrameSize);
+}
+
+void ConsoleProtocol::Timer1Timer() {
+  waitFailed_ = true;
+  waitDone_ = true;
+}
+
+bool ConsoleProtocol::runWait(milliseconds timeout, WaitUse use) {
+  if (abandoned_ || closed_) return false;
+  waitDone_ = false;
+  waitUse_ = use;
+  const LineClock::Outcome outcome = clock_.wait(timeout);
+  waitUse_ = WaitUse::None;
+  if (outcome == LineClock::Outcome::TimedOut) {
+    Timer1Timer();
+    return true;
+  }
+  if (outcome == LineClock::Outcome::Done && waitDone_) return true;
+  // Cancelled, refused because another wait runs, or the loop was ended from outside (the
+  // application quits): nothing more of this exchange is done.
+  abandoned_ = true;
+  return false;
+}
+
+bool ConsoleProtocol::WaitReply(int count, milliseconds timeout) {
+  TickScope scope(*this, false);
+  waitDone_ = false;
+  waitFailed_ = false;
+  replyKind_ = ReplyKind::Reply;
+  port_.setTag(count);
+  if (!runWait(timeout, WaitUse::Reply)) return false;
+  return !waitFailed_;
+}
+
+bool ConsoleProtocol::CheckLink(milliseconds timeout) {
+  TickScope scope(*this, false);
+  switch (mode_) {
+    case CommMode::Local:
+      return true;
+    case CommMode::Remote:
+      // The link unit answers a reopened port with "!".
+      port_.setOpen(false);
+      port_.setOpen(true);
+      if (abandoned_ || closed_) return false;
+      waitDone_ = false;
+      waitFailed_ = false;
+      replyKind_ = ReplyKind::LinkAck;
+      port_.setTag(1);
+      if (!runWait(timeout, WaitUse::Reply)) return false;
+      return !waitFailed_;
+    case CommMode::Printer:
+    case CommMode::None:
+      break;
+  }
+  return false;
+}
+
+bool ConsoleProtocol::SendPacket(std::uint8_t dest, std::uint8_t src, std::uint8_t code,
+                                 std::uint8_t arg1, std::uint8_t arg2, std::uint8_t arg3,
+                                 int replyLen) {
+  TickScope scope(*this, false);
+  if (!CheckLink(timing_.linkCheckTimeout)) return false;
+  if (mode_ == CommMode::Local) {
+    // Only the address byte goes with the ninth bit set. The pause lets it leave the port
+    // before the parity changes; it runs its full time whatever arrives meanwhile.
+    port_.setParity(LineParity::Mark);
+    if (port_.OutFree() > 0) port_.WriteByte(dest);
+    runWait(timing_.addressPause, WaitUse::Pause);
+    port_.setParity(LineParity::Space);
+    if (abandoned_ || closed_) return false;
+  } else {
+    port_.WriteByte(dest);
+  }
+  const Frame frame = makeFrame(dest, src, code, arg1, arg2, arg3);
+  for (int i = 1; i < kFrameSize; ++i) port_.WriteByte(frame[static_cast<std::size_t>(i)]);
+  return WaitReply(replyLen, timing_.replyTimeout);
+}
+
+void ConsoleProtocol::CommPort1TriggerAvail(int count) {
+  // A handler that is still running (a message box of the journal) gets the bytes at the
+  // port's next event.
+  if (closed_ || inHandler_ || mode_ == CommMode::Printer) return;
+  HandlerScope scope(*this);
+  const int expected = port_.Tag();
+  if (expected > 0 && expected <= kRxFrameSize && count == expected) {
+    // The bytes may have gone meanwhile (a reopen purges them).
+    if (port_.InCount() < expected) return;
+    waitDone_ = true;
+    // Exactly the expected bytes: whatever came behind them is the start of the next frame.
+    for (int i = 0; i < expected; ++i) rxFrame_[static_cast<std::size_t>(i)] = port_.ReadByte();
+    const auto taken =
+        std::span<const std::uint8_t>(rxFrame_).first(static_cast<std::size_t>(expected));
+    bool good = false;
+    switch (replyKind_) {
+      case ReplyKind::Event:
+        good = headerIntact(taken);
+        if (!good) waitFailed_ = true;
+        break;
+      case ReplyKind::LinkAck:
+        waitFailed_ = rxFrame_[0] != kLinkAck;
+        break;
+      case ReplyKind::Reply:
+        good = checkReply(taken) == ReplyCheck::Good;
+        if (!good) waitFailed_ = true;
+        break;
+    }
+    // The wait ends before the frame is handed on, so that a failure there does not turn a
+    // good reply into a time-out.
+    if (waitUse_ == WaitUse::Reply) clock_.finish();
+    if (good) {
+      ReceivedFrame frame;
+      frame.bytes = rxFrame_;
+      frame.length = expected;
+      view_.frameReceived(frame);
+    }
+  } else if (count > kInputLimit) {
+    port_.PurgeIn();
+  }
+}
+
+void ConsoleProtocol::Timer2Timer() {
+  // One exchange at a time: a tick that finds one under way (or a handler still running) is
+  // skipped; the timer keeps running and the next tick tries again.
+  if (closed_ || depth_ > 0 || inHandler_ || clock_.waiting()) return;
+  TickScope tick(*this, true);
+  pollTimer_.stop();
+  view_.setLamp(Lamp::ButtonFace);
+  if (queueState_ == 1) {
+    serveQueue();
+  } else if (debugMode_) {
+    requestDebugData();
+  } else if (mode_ == CommMode::Local) {
+    checkConsoleLink();
+  }
+  // Remote mode with nothing to do: the consoles' own frames come in through the data handler.
+}
+
+void ConsoleProtocol::serveQueue() {
+  pollTimer_.setInterval(timing_.pollPeriod);
+  const auto slot =
+      std::find_if(queue_.begin(), queue_.end(), [](const CommandSlot& s) { return s.TriesLeft; });
+  if (slot == queue_.end()) {
+    queueState_ = 0;
+    return;
+  }
+  view_.setStateText(kStateRequest);
+  const CommandSlot sent = *slot;
+  const bool ok =
+      SendPacket(sent.Dest, sent.Src, sent.Code, sent.Arg1, sent.Arg2, sent.Arg3, kFrameSize);
+  if (abandoned_) return;
+  if (ok) {
+    // A link unit answered for the console: journal the command as the event it causes.
+    std::optional<ReceivedFrame> caused;
+    if (rxFrame_[1] >= kFirstLinkUnit) {
+      rxFrame_[2] = sent.Code;
+      rxFrame_[3] = sent.Arg1;
+      rxFrame_[4] = sent.Arg2;
+      caused = ReceivedFrame{rxFrame_, kFrameSize};
+    }
+    view_.setLamp(Lamp::Green);
+    view_.setStateText(kStateNormal);
+    slot->TriesLeft = 0;
+    endExchange();
+    if (caused) view_.frameReceived(*caused);
+  } else {
+    view_.setLamp(Lamp::Yellow);
+    --slot->TriesLeft;
+    if (slot->TriesLeft == 0) view_.setStateText(kStateError);
+    endExchange();
+  }
+}
+
+void ConsoleProtocol::requestDebugData() {
+  pollTimer_.setInterval(timing_.debugPollPeriod);
+  view_.setCommandText(kCommandDebugData);
+  view_.setStateText(kStateRequest);
+  const int replyLen = shortFormat_ ? kFrameSize : kDebugReplyLength;
+  const auto console = static_cast<std::uint8_t>(std::clamp(view_.consoleAddress(), 0, 255));
+  const bool ok =
+      SendPacket(console, kServiceSource, kDebugRequestCode, 0, kDebugRequestArg2, 0, replyLen);
+  if (abandoned_) return;
+  if (ok && replyLen == kDebugReplyLength) {
+    view_.setDebugData(DebugData{rxFrame_[10], rxFrame_[11], rxFrame_[12]});
+  }
+  view_.setLamp(ok ? Lamp::Green : Lamp::Yellow);
+  view_.setStateText(ok ? kStateNormal : kStateError);
+  endExchange();
+}
+
+void ConsoleProtocol::checkConsoleLink() {
+  view_.setDebugData(std::nullopt);
+  view_.setCommandText(kCommandLinkCheck);
+  view_.setStateText(kStateRequest);
+  const auto console = static_cast<std::uint8_t>(std::clamp(view_.consoleAddress(), 0, 255));
+  const bool ok = SendPacket(console, kServiceSource, kLinkCheckCode, 0, 0, 0, kFrameSize);
+  if (abandoned_) return;
+  if (ok) {
+    linkFailCount_ = 0;
+    view_.setLamp(Lamp::Green);
+    view_.setStateText(kStateNormal);
+  } else {
+    ++linkFailCount_;
+    view_.setLamp(Lamp::Yellow);
+    if (linkFailCount_ > kLinkFailLimit) view_.setStateText(kStateError);
+  }
+}
+
+}  // namespace kalvo::service

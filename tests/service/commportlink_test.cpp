@@ -1,0 +1,104 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include "common/linewait.h"
+#include "port/commport.h"
+#include "service/ui/commportlink.h"
+#include "service/ui/qtadapters.h"
+#include "tests/service/protocolfixture.h"
+
+namespace kalvo::service::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A pseudo-terminal whose far end answers every 7-byte frame with a confirmation from the
+// addressed console; the near end is COM7 for the program.
+class PtyConsole {
+ public:
+  PtyConsole() {
+    char name[256] = {};
+    if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) return;
+    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+    qputenv("KALVO_COM7", QByteArray(name));
+    notifier_ = std::make_unique<QSocketNotifier>(master_, QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { serve(); });
+  }
+  ~PtyConsole() {
+    notifier_.reset();
+    qunsetenv("KALVO_COM7");
+    if (master_ >= 0) ::close(master_);
+    if (slave_ >= 0) ::close(slave_);
+  }
+  bool ok() const { return master_ >= 0; }
+  std::vector<Bytes> frames;
+
+ private:
+  void serve() {
+    std::uint8_t buf[64];
+    const ssize_t n = ::read(master_, buf, sizeof buf);
+    for (ssize_t i = 0; i < n; ++i) {
+      pending_.push_back(buf[i]);
+      if (pending_.size() < 7) continue;
+      frames.push_back(pending_);
+      const Bytes reply = frameBytes(0x20, pending_[0], pending_[2], pending_[3], pending_[4]);
+      pending_.clear();
+      (void)!::write(master_, reply.data(), reply.size());
+    }
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  std::unique_ptr<QSocketNotifier> notifier_;
+  Bytes pending_;
+};
+
+// The protocol over the serial port component and the program's own waits and timer.
+TEST(CommPortLinkTest, CarriesAnExchangeOverTheSerialPortComponent) {
+  PtyConsole console;
+  ASSERT_TRUE(console.ok());
+  CommPortLink link;
+  EXPECT_EQ(link.component().objectName(), QStringLiteral("CommPort1"));
+  EXPECT_EQ(link.component().Baud(), 4800);
+  LineWait wait;
+  EventLoopClock clock(wait);
+  QTimer timer2;
+  QtPollTimer poll(timer2);
+  RecordingView view;
+  view.address = 9;
+  ConsoleProtocol protocol(link, clock, poll, view, ServiceTiming{});
+  link.setTriggerHandler([&](int count) { protocol.CommPort1TriggerAvail(count); });
+  link.setComNumber(7);
+  link.setOpen(true);
+  ASSERT_TRUE(link.Open());
+  protocol.setMode(CommMode::Local);
+
+  protocol.QueueCommand(9, 0x82, 0, 0);
+  protocol.Timer2Timer();
+  ASSERT_EQ(console.frames.size(), 1u);
+  EXPECT_EQ(console.frames[0], frameBytes(9, 0x20, 0x82, 0, 0));
+  EXPECT_EQ(view.lamp(), Lamp::Green);
+  EXPECT_EQ(view.frames, std::vector<Bytes>{frameBytes(0x20, 9, 0x82, 0, 0)});
+  EXPECT_EQ(link.Parity(), LineParity::Space);
+  EXPECT_TRUE(timer2.isActive());
+  EXPECT_EQ(timer2.interval(), 1000);
+
+  // A wait ended from outside (the window closes) stops the exchange without counting a try.
+  protocol.QueueCommand(9, 0x84, 0, 0);
+  QTimer closing;
+  closing.setSingleShot(true);
+  QObject::connect(&closing, &QTimer::timeout, [&] { protocol.shutdown(); });
+  closing.start(50ms);
+  timer2.stop();
+  protocol.Timer2Timer();
+  EXPECT_EQ(protocol.CommandQueue()[0].TriesLeft, 4);
+  EXPECT_FALSE(timer2.isActive());
+}
+
+}  // namespace
+}  // namespace kalvo::service::test

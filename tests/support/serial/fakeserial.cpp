@@ -1,0 +1,396 @@
+#include "tests/support/serial/fakeserial.h"
+
+#include <algorithm>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "port/wakeevent.h"
+#include "tests/support/serial/serialtest.h"
+
+namespace kalvo::test {
+
+using Clock = std::chrono::steady_clock;
+
+struct FakeSerialPort::State {
+  mutable std::mutex mutex;
+  bool missing = false;
+  bool busy = false;
+  bool open = false;
+  int openCount = 0;
+  int baud = 0;
+  TParity parity = paNone;
+  TStopbits stopbits = sb1_0;
+  int databits = 0;
+  bool dtr = false;
+  bool rts = false;
+  QStringList log;
+  std::vector<SentByte> sent;
+  QByteArray held;  // written while CTS was off
+  int extraOutQueue = 0;
+  std::chrono::milliseconds writeDelay{0};
+  int writesStarted = 0;
+  std::deque<std::uint8_t> received;
+  ModemLines lines{true, true, false, false};
+  bool modemReadable = true;
+  std::uint32_t events = 0;
+  int errors = 0;
+  WakeEvent receivedNotify;
+  WakeEvent eventNotify;
+
+  // With the mutex held.
+  void raise(std::uint32_t mask) {
+    if (!open) return;
+    events |= mask;
+    eventNotify.signal();
+  }
+  int outQueue() const { return static_cast<int>(held.size()) + extraOutQueue; }
+  void send(const QByteArray& bytes) {
+    for (const char c : bytes) sent.push_back({static_cast<std::uint8_t>(c), parity});
+  }
+};
+
+namespace {
+
+// Waits on the port's wake-up and one notification of the fake, until ready() holds (checked
+// with the mutex held, after the notification was cleared, so that none is lost).
+template <class Ready>
+bool waitFor(FakeSerialPort::State& s, WakeEvent& notify, int wakeFd,
+             std::chrono::milliseconds timeout, Ready ready, bool& woken) {
+  const auto deadline = Clock::now() + timeout;
+  woken = false;
+  for (;;) {
+    notify.reset();
+    {
+      std::lock_guard lock(s.mutex);
+      if (ready()) return true;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return false;
+    pollfd fds[2] = {{wakeFd, POLLIN, 0}, {notify.fd(), POLLIN, 0}};
+    if (pollFor(fds, 2, left) == 0) return false;
+    if ((fds[0].revents & POLLIN) != 0) {
+      woken = true;
+      return false;
+    }
+  }
+}
+
+}  // namespace
+
+class FakeSerialPort::Device final : public SerialDevice {
+ public:
+  Device(std::shared_ptr<State> state, QString name) : s_(std::move(state)), name_(name) {}
+  ~Device() override {
+    std::lock_guard lock(s_->mutex);
+    s_->open = false;
+    s_->events = 0;
+    s_->log << QStringLiteral("close");
+  }
+
+  QString name() const override { return name_; }
+  void setQueueSizes(int inSize, int outSize) override {
+    note(QStringLiteral("queues %1 %2").arg(inSize).arg(outSize));
+  }
+  void setBaudRate(int rate) override {
+    std::lock_guard lock(s_->mutex);
+    s_->baud = rate;
+    s_->log << QStringLiteral("baud %1").arg(rate);
+  }
+  void setParity(TParity parity) override {
+    std::lock_guard lock(s_->mutex);
+    s_->parity = parity;
+    s_->log << QStringLiteral("parity %1").arg(parity);
+  }
+  void setStopbits(TStopbits stopbits) override {
+    std::lock_guard lock(s_->mutex);
+    s_->stopbits = stopbits;
+    s_->log << QStringLiteral("stopbits %1").arg(stopbits);
+  }
+  void setDatabits(int databits) override {
+    std::lock_guard lock(s_->mutex);
+    s_->databits = databits;
+    s_->log << QStringLiteral("databits %1").arg(databits);
+  }
+  void setDtr(bool on) override {
+    std::lock_guard lock(s_->mutex);
+    s_->dtr = on;
+    s_->log << QStringLiteral("dtr %1").arg(on ? 1 : 0);
+  }
+  void setRts(bool on) override {
+    std::lock_guard lock(s_->mutex);
+    s_->rts = on;
+    s_->log << QStringLiteral("rts %1").arg(on ? 1 : 0);
+  }
+  int lastError() const override { return 0; }
+
+  std::optional<ModemLines> modemLines() override {
+    std::lock_guard lock(s_->mutex);
+    if (!s_->modemReadable) return std::nullopt;
+    return s_->lines;
+  }
+  int outQueue() override {
+    std::lock_guard lock(s_->mutex);
+    return s_->outQueue();
+  }
+  LineStatus takeStatus() override {
+    std::lock_guard lock(s_->mutex);
+    LineStatus status{s_->errors, static_cast<int>(s_->received.size()), s_->outQueue()};
+    s_->errors = 0;
+    return status;
+  }
+  void purge(bool receive, bool transmit) override {
+    std::lock_guard lock(s_->mutex);
+    if (receive) {
+      s_->received.clear();
+      s_->log << QStringLiteral("purge rx");
+    }
+    if (transmit) {
+      s_->held.clear();
+      s_->log << QStringLiteral("purge tx");
+    }
+  }
+  int write(const std::uint8_t* data, int count) override {
+    std::chrono::milliseconds delay{};
+    {
+      std::lock_guard lock(s_->mutex);
+      delay = s_->writeDelay;
+      ++s_->writesStarted;
+    }
+    if (delay.count() > 0) std::this_thread::sleep_for(delay);
+    std::lock_guard lock(s_->mutex);
+    const QByteArray bytes(reinterpret_cast<const char*>(data), count);
+    if (s_->lines.cts && s_->held.isEmpty()) {
+      s_->send(bytes);
+      if (s_->outQueue() == 0) s_->raise(EV_TXEMPTY);
+    } else {
+      s_->held += bytes;
+    }
+    return count;
+  }
+  int read(std::uint8_t* data, int count) override {
+    std::lock_guard lock(s_->mutex);
+    const int n = std::min(count, static_cast<int>(s_->received.size()));
+    for (int i = 0; i < n; ++i) {
+      data[i] = s_->received.front();
+      s_->received.pop_front();
+    }
+    return n;
+  }
+  WaitResult waitReadable(int wakeFd, std::chrono::milliseconds timeout) override {
+    bool woken = false;
+    if (waitFor(
+            *s_, s_->receivedNotify, wakeFd, timeout, [&] { return !s_->received.empty(); },
+            woken)) {
+      return WaitResult::Ready;
+    }
+    return woken ? WaitResult::Woken : WaitResult::TimedOut;
+  }
+  std::uint32_t waitEvent(int wakeFd, std::chrono::milliseconds timeout) override {
+    std::uint32_t mask = 0;
+    bool woken = false;
+    waitFor(
+        *s_, s_->eventNotify, wakeFd, timeout,
+        [&] {
+          mask = std::exchange(s_->events, 0);
+          return mask != 0;
+        },
+        woken);
+    return mask;
+  }
+
+ private:
+  void note(const QString& line) {
+    std::lock_guard lock(s_->mutex);
+    s_->log << line;
+  }
+  std::shared_ptr<State> s_;
+  const QString name_;
+};
+
+class FakeSerialPort::Provider final : public SerialDeviceProvider {
+ public:
+  Provider(const FakeSerialPort& fake, SerialDeviceProvider* next) : fake_(fake), next_(next) {}
+  QString deviceName(int comNumber) override {
+    return comNumber == fake_.comNumber_ ? fake_.deviceName() : next_->deviceName(comNumber);
+  }
+  std::unique_ptr<SerialDevice> open(int comNumber) override {
+    if (comNumber != fake_.comNumber_) return next_->open(comNumber);
+    State& s = *fake_.state_;
+    std::lock_guard lock(s.mutex);
+    if (s.missing || s.busy || s.open) return nullptr;
+    s.open = true;
+    ++s.openCount;
+    s.events = 0;
+    s.received.clear();  // as the real layer, which drops what came before the open
+    s.held.clear();
+    s.log << QStringLiteral("open");
+    return std::make_unique<Device>(fake_.state_, fake_.deviceName());
+  }
+  bool canOpen(int comNumber) override {
+    if (comNumber != fake_.comNumber_) return next_->canOpen(comNumber);
+    const State& s = *fake_.state_;
+    std::lock_guard lock(s.mutex);
+    return !s.missing && !s.busy && !s.open;
+  }
+
+ private:
+  const FakeSerialPort& fake_;
+  SerialDeviceProvider* const next_;
+};
+
+FakeSerialPort::FakeSerialPort(int comNumber)
+    : comNumber_(comNumber), state_(std::make_shared<State>()) {
+  provider_ = std::make_unique<Provider>(*this, &serialDevices());
+  previous_ = setSerialDevices(provider_.get());
+}
+
+FakeSerialPort::~FakeSerialPort() { setSerialDevices(previous_); }
+
+QString FakeSerialPort::deviceName() const { return QStringLiteral("fake:COM%1").arg(comNumber_); }
+
+namespace {
+template <class F>
+auto locked(const std::shared_ptr<FakeSerialPort::State>& state, F read) {
+  std::lock_guard lock(state->mutex);
+  return read(*state);
+}
+}  // namespace
+
+void FakeSerialPort::setMissing(bool missing) {
+  std::lock_guard lock(state_->mutex);
+  state_->missing = missing;
+}
+void FakeSerialPort::setBusy(bool busy) {
+  std::lock_guard lock(state_->mutex);
+  state_->busy = busy;
+}
+bool FakeSerialPort::isOpen() const {
+  return locked(state_, [](const State& s) { return s.open; });
+}
+int FakeSerialPort::openCount() const {
+  return locked(state_, [](const State& s) { return s.openCount; });
+}
+int FakeSerialPort::baudRate() const {
+  return locked(state_, [](const State& s) { return s.baud; });
+}
+TParity FakeSerialPort::parity() const {
+  return locked(state_, [](const State& s) { return s.parity; });
+}
+TStopbits FakeSerialPort::stopbits() const {
+  return locked(state_, [](const State& s) { return s.stopbits; });
+}
+int FakeSerialPort::databits() const {
+  return locked(state_, [](const State& s) { return s.databits; });
+}
+bool FakeSerialPort::dtr() const {
+  return locked(state_, [](const State& s) { return s.dtr; });
+}
+bool FakeSerialPort::rts() const {
+  return locked(state_, [](const State& s) { return s.rts; });
+}
+QStringList FakeSerialPort::log() const {
+  return locked(state_, [](const State& s) { return s.log; });
+}
+std::vector<SentByte> FakeSerialPort::sent() const {
+  return locked(state_, [](const State& s) { return s.sent; });
+}
+int FakeSerialPort::writesStarted() const {
+  return locked(state_, [](const State& s) { return s.writesStarted; });
+}
+int FakeSerialPort::inQueue() const {
+  return locked(state_, [](const State& s) { return static_cast<int>(s.received.size()); });
+}
+
+void FakeSerialPort::clearLog() {
+  std::lock_guard lock(state_->mutex);
+  state_->log.clear();
+}
+
+QByteArray FakeSerialPort::sentBytes() const {
+  QByteArray bytes;
+  for (const SentByte& b : sent()) bytes += static_cast<char>(b.value);
+  return bytes;
+}
+
+void FakeSerialPort::clearSent() {
+  std::lock_guard lock(state_->mutex);
+  state_->sent.clear();
+}
+
+bool FakeSerialPort::waitSent(int count, std::chrono::milliseconds timeout) const {
+  return processUntil(
+      [&] {
+        std::lock_guard lock(state_->mutex);
+        return static_cast<int>(state_->sent.size()) >= count;
+      },
+      timeout);
+}
+
+void FakeSerialPort::setOutQueue(int bytes) {
+  std::lock_guard lock(state_->mutex);
+  state_->extraOutQueue = bytes;
+}
+
+void FakeSerialPort::setWriteDelay(std::chrono::milliseconds delay) {
+  std::lock_guard lock(state_->mutex);
+  state_->writeDelay = delay;
+}
+
+void FakeSerialPort::receive(const QByteArray& bytes) {
+  {
+    std::lock_guard lock(state_->mutex);
+    for (const char c : bytes) state_->received.push_back(static_cast<std::uint8_t>(c));
+  }
+  state_->receivedNotify.signal();
+}
+
+void FakeSerialPort::setCts(bool on) {
+  std::lock_guard lock(state_->mutex);
+  if (state_->lines.cts == on) return;
+  state_->lines.cts = on;
+  state_->raise(EV_CTS);
+  if (on && !state_->held.isEmpty()) {
+    state_->send(state_->held);
+    state_->held.clear();
+    if (state_->outQueue() == 0) state_->raise(EV_TXEMPTY);
+  }
+}
+
+void FakeSerialPort::setDsr(bool on) {
+  std::lock_guard lock(state_->mutex);
+  if (state_->lines.dsr == on) return;
+  state_->lines.dsr = on;
+  state_->raise(EV_DSR);
+}
+
+void FakeSerialPort::setRing(bool on) {
+  std::lock_guard lock(state_->mutex);
+  if (state_->lines.ring == on) return;
+  state_->lines.ring = on;
+  state_->raise(EV_RING);
+}
+
+void FakeSerialPort::setRlsd(bool on) {
+  std::lock_guard lock(state_->mutex);
+  if (state_->lines.rlsd == on) return;
+  state_->lines.rlsd = on;
+  state_->raise(EV_RLSD);
+}
+
+void FakeSerialPort::setModemReadable(bool readable) {
+  std::lock_guard lock(state_->mutex);
+  state_->modemReadable = readable;
+}
+
+void FakeSerialPort::raiseErrors(int flags) {
+  std::lock_guard lock(state_->mutex);
+  if (!state_->open) return;
+  state_->errors |= flags;
+  std::uint32_t mask = 0;
+  if ((flags & CE_BREAK) != 0) mask |= EV_BREAK;
+  if ((flags & ~CE_BREAK) != 0) mask |= EV_ERR;
+  state_->raise(mask);
+}
+
+}  // namespace kalvo::test
