@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "common/services.h"
+#include "configurator/ui/elementdialog.h"
 #include "configurator/ui/mainwindow.h"
 
 int main(int argc, char** argv) {
@@ -9,6 +10,7 @@ int main(int argc, char** argv) {
   kalvo::installRussianTranslations();
   kalvo::TForm1 Form1;
   Form1.show();
-  // The element dialog is created here, hidden until a screen shows it.
+  // The element dialog lives as long as the main window and stays hidden until a screen shows it.
+  Form1.Form3 = new kalvo::TForm3(Form1);
   return QApplication::exec();
 }

@@ -35,7 +35,8 @@ constexpr std::array<std::uint8_t, 256> makeAnsiToLcd() {
   return table;
 }
 
-// Only the codes of letters that have no Latin look-alike come back as Cyrillic.
+// Only the codes of letters that have no Latin look-alike come back as Cyrillic; the display's
+// double quote comes back as a double quote.
 constexpr std::array<std::uint8_t, 256> makeLcdToAnsi() {
   std::array<std::uint8_t, 256> table{};
   for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<std::uint8_t>(i);
@@ -43,6 +44,7 @@ constexpr std::array<std::uint8_t, 256> makeLcdToAnsi() {
     if (kCapitals[i] >= 0x80) table[kCapitals[i]] = static_cast<std::uint8_t>(kCapitalA + i);
   }
   table[kYoCode] = kCapitalYo;
+  table[0xE7] = 0x22;  // only a double quote is sent as 0xE7, so it comes back as one
   return table;
 }
 

@@ -6,11 +6,14 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "common/guard.h"
+#include "common/textcodec.h"
 #include "common/valueforms.h"
 #include "configurator/files/configstate.h"
 #include "configurator/ui/controls.h"
@@ -71,6 +74,7 @@ AlarmScreen::AlarmScreen(ConfigState& state, QWidget* parent) : QWidget(parent),
     box->setInsertPolicy(QComboBox::NoInsert);
     box->addItems({kAbsentText, LineCountValue::eightLines().text()});
     box->setMinimumWidth(72);
+    box->setCompleter(nullptr);  // typed text stays as typed
     setComboText(box, QString::fromUtf8(row.startText));
     box->setEnabled(row.enabled);
     composition->addWidget(button, device, 0);
@@ -79,6 +83,13 @@ AlarmScreen::AlarmScreen(ConfigState& state, QWidget* parent) : QWidget(parent),
     boxes_[static_cast<std::size_t>(device)] = box;
     connect(button, &QToolButton::clicked, this,
             guard(this, [this, device] { ShowPanelTable(device); }));
+    // The panels' boxes react to the user only: boxes set from code raise nothing.
+    if (device > 0) {
+      connect(box, &QComboBox::activated, this,
+              guard(this, [this, device](int index) { PanelLineCountChanged(device, index); }));
+      connect(box->lineEdit(), &QLineEdit::textEdited, this,
+              guard(this, [this, device] { PanelLineCountChanged(device, -1); }));
+    }
   }
   composition->setRowStretch(kDeviceCount, 1);
   SpeedButton7 = buttons_[0];
@@ -108,6 +119,9 @@ AlarmScreen::AlarmScreen(ConfigState& state, QWidget* parent) : QWidget(parent),
   StringGrid1->setColWidths(1, 122);
   StringGrid1->setEditing(true);
   StringGrid1->OnKeyPress = guard(this, [this](QChar& key) { StringGrid1KeyPress(key); });
+  StringGrid1->OnGetEditMask = [this](int col, int row) {
+    return StringGrid1GetEditMask(col, row);
+  };
   // A name pasted into the cell editor comes without a typed character: a committed edit marks the
   // names as changed too.
   connect(StringGrid1->itemDelegate(), &QAbstractItemDelegate::commitData, this,
@@ -127,6 +141,9 @@ AlarmScreen::AlarmScreen(ConfigState& state, QWidget* parent) : QWidget(parent),
   StringGrid2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   StringGrid2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   StringGrid2->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  connect(StringGrid2, &QAbstractItemView::doubleClicked, this,
+          guard(this, [this] { StringGrid2DblClick(); }));
+  StringGrid2->installEventFilter(this);
   auto* details = new QVBoxLayout(GroupBox3);
   details->addWidget(StringGrid2);
 
@@ -152,8 +169,36 @@ CompositionTexts AlarmScreen::BoxTexts() const {
 }
 
 void AlarmScreen::ShowPanelTable(int device) {
-  // The detector screen loads device's table into StringGrid2 here.
-  Q_UNUSED(device);
+  if (!state_.HasConfig()) return;
+  const int rows = panelTableRows(DeviceBox(device)->currentText());
+  if (rows == 0) return;
+  LoadPanelTable(rows, device);
+}
+
+DetectorTable AlarmScreen::LoadPanelTable(int rows, int device) {
+  DetectorTable table = loadPanelTable(state_, rows, device);
+  StringGrid2->setUpdatesEnabled(false);
+  StringGrid2->setRowCount(table.rowCount);
+  for (int row = 1; row < table.rowCount; ++row) {
+    const DetectorRow& r = table.rows[static_cast<std::size_t>(row)];
+    StringGrid2->setCells(0, row, r.id);
+    StringGrid2->setCells(1, row, r.type);
+    StringGrid2->setCells(2, row, r.zone);
+    StringGrid2->setCells(3, row, r.text);
+    StringGrid2->setCells(4, row, r.state);
+  }
+  StringGrid2->setUpdatesEnabled(true);
+  return table;
+}
+
+void AlarmScreen::PanelLineCountChanged(int panel, int index) {
+  if (index == 0) return;
+  QComboBox* box = DeviceBox(panel);
+  // Typed text that reads as "НЕТ" is no line count either.
+  if (panelTableRows(box->currentText()) == 0) return;
+  box->setEnabled(false);
+  if (panel + 1 < kDeviceCount) DeviceBox(panel + 1)->setEnabled(true);
+  ShowPanelTable(panel);
 }
 
 QStringList AlarmScreen::ZoneNames() const {
@@ -171,9 +216,38 @@ void AlarmScreen::SetZoneNames(const QStringList& names) {
   }
 }
 
+QString AlarmScreen::StringGrid1GetEditMask(int, int) const {
+  return QStringLiteral("CCCCCCCCCCCC;0; ");
+}
+
 void AlarmScreen::StringGrid1KeyPress(QChar& key) {
-  Q_UNUSED(key);
+  key = key == QChar(u'\u2116') ? QChar() : cp1251::toUpper(key);  // "№" is dropped
   state_.ZoneNamesChanged = true;
+}
+
+// NOLINTNEXTLINE(readability-make-member-function-const): it opens the element dialog
+void AlarmScreen::StringGrid2DblClick() {
+  const int row = StringGrid2->Row();
+  if (row < 1) return;
+  const QString id = StringGrid2->Cells(0, row);
+  // Rows of slots 60..63 carry no detector.
+  if (id.isEmpty() || !OnShowElement) return;
+  OnShowElement(id);
+}
+
+bool AlarmScreen::StringGrid2KeyDown(const QKeyEvent& event) {
+  if (event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter) return false;
+  StringGrid2DblClick();
+  return true;
+}
+
+bool AlarmScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == StringGrid2 && event->type() == QEvent::KeyPress) {
+    bool used = false;
+    guarded(this, [&] { used = StringGrid2KeyDown(*static_cast<QKeyEvent*>(event)); });
+    if (used) return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace kalvo

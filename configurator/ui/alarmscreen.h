@@ -3,11 +3,14 @@
 #include <QStringList>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 #include "configurator/files/configfiles.h"
+#include "configurator/files/detectortable.h"
 
 class QComboBox;
 class QGroupBox;
+class QKeyEvent;
 class QToolButton;
 
 namespace kalvo {
@@ -57,15 +60,37 @@ class AlarmScreen : public QWidget {
   CompositionTexts BoxTexts() const;
 
   // Shows the detector table of device 0..8 in the detector grid: the click of the device's button
-  // and Ctrl+digit. The table loading comes with the detector screen's behaviour.
+  // and Ctrl+digit. A device whose box says "НЕТ" shows nothing and writes nothing; so does every
+  // device while no configuration is open.
   void ShowPanelTable(int device);
+  // Loads device's table (257 or 513 rows) into the detector grid: the table file is created when
+  // missing, [ПРИБОРЫ] records the line count and ConfigPath names the table (loadPanelTable).
+  // On a file error the grid keeps what it showed. Returns the rows shown (the image build
+  // reads them as the grid holds them).
+  DetectorTable LoadPanelTable(int rows, int device);
+  // The change of panel 1..8's box by the user: a line count locks the box, opens the next
+  // panel's box and shows the panel's table; "НЕТ" does nothing. `index` is the item chosen, -1
+  // for typed text.
+  void PanelLineCountChanged(int panel, int index);
 
   // Column 1 of the zone grid, rows 1..256.
   QStringList ZoneNames() const;
   void SetZoneNames(const QStringList& names);
 
-  // Every character typed into the zone grid marks the zone names as changed.
+  // The zone grid's edit mask: twelve positions of any character.
+  QString StringGrid1GetEditMask(int col, int row) const;
+  // A character typed into the zone grid: upper case, "№" dropped; any key marks the zone names
+  // as changed.
   void StringGrid1KeyPress(QChar& key);
+
+  // The detector grid opens the element dialog on the detector of the current row.
+  void StringGrid2DblClick();
+  bool StringGrid2KeyDown(const QKeyEvent& event);  // Enter; true when used
+  // Opens the element dialog on an element name (the main window's ShowElementDialog).
+  std::function<void(const QString& name)> OnShowElement;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   ConfigState& state_;

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QGroupBox>
 #include <QString>
+#include <QStringList>
 #include <QValidator>
+#include <vector>
 
+class QButtonGroup;
 class QComboBox;
+class QRadioButton;
 
 namespace kalvo {
 
@@ -15,6 +20,46 @@ class Cp1251Validator : public QValidator {
   using QValidator::QValidator;
   State validate(QString& input, int& pos) const override;
 };
+
+// A Cp1251Validator that also turns the text to upper case (Windows-1251 rules) and holds it to
+// maxLength characters. Text set from code may be longer (a file edited by hand): allowLength
+// lets the user edit such a text without first cutting it down.
+class UpperCaseValidator : public Cp1251Validator {
+  Q_OBJECT
+ public:
+  UpperCaseValidator(int maxLength, QObject* parent = nullptr);
+  void allowLength(int length) { allowance_ = length; }
+  State validate(QString& input, int& pos) const override;
+
+ private:
+  int maxLength_;
+  int allowance_ = 0;
+};
+
+// A group box of radio buttons with one selected item, as the screens use it: ItemIndex -1 when
+// none is selected. Click is raised whenever the selection changes, by the user or by code.
+class RadioGroup : public QGroupBox {
+  Q_OBJECT
+ public:
+  RadioGroup(const QString& caption, const QStringList& items, int columns = 1,
+             QWidget* parent = nullptr);
+
+  int ItemIndex() const;
+  void setItemIndex(int index);
+  int Count() const { return static_cast<int>(buttons_.size()); }
+  QRadioButton* Button(int index) const;
+
+ signals:
+  void Click();
+
+ private:
+  QButtonGroup* group_;
+  std::vector<QRadioButton*> buttons_;
+};
+
+// The Tag of a control: a number that the screens keep on it (the slot of a module box).
+int Tag(const QObject* control);
+void setTag(QObject* control, int tag);
 
 // Sets the text of a combo box as the screens expect from code: the matching item is selected
 // (none when no item matches, the text standing in the edit field of an editable box), and no

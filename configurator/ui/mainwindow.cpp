@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
@@ -20,9 +21,11 @@
 #include "common/paths.h"
 #include "common/valueforms.h"
 #include "configurator/files/configfiles.h"
+#include "configurator/files/elements.h"
 #include "configurator/ui/about.h"
 #include "configurator/ui/alarmscreen.h"
 #include "configurator/ui/controls.h"
+#include "configurator/ui/elementdialog.h"
 #include "configurator/ui/statusbar.h"
 #include "configurator/ui/stringgrid.h"
 
@@ -187,6 +190,7 @@ void TForm1::buildWindow() {
   connect(PageControl1, &QTabWidget::currentChanged, this,
           guard(this, [this](int page) { PageControl1Change(page); }));
   Alarm->GroupBox3->installEventFilter(this);
+  Alarm->OnShowElement = [this](const QString& name) { ShowElementDialog(name); };
 
   StatusBar1 = new StatusBar(this);
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -423,6 +427,38 @@ void TForm1::SaveTypedZoneNames() {
 }
 
 void TForm1::ShowPanelTable(int device) { Alarm->ShowPanelTable(device); }
+
+void TForm1::ShowElementDialog(const QString& name) {
+  if (!state_.HasConfig()) return;
+  if (!parseElementName(name)) {
+    dialogs().messageBox(this, malformedElementText(name), kElementErrorCaption, MsgIcon::Error,
+                         MsgOk);
+    return;
+  }
+  if (Form3 == nullptr) Form3 = new TForm3(*this);
+  Form3->setWindowTitle(name);
+  Form3->ShowModal();
+}
+
+void TForm1::CheckBox97Click(QCheckBox* sender) {
+  if (sender == nullptr || (Form3 != nullptr && Form3->Showing())) return;
+  const int page = PageControl1->currentIndex();
+  const bool entered =
+      (page == 1 && state_.TabSheet2Tag == 1) || (page == 2 && state_.TabSheet3Tag == 1);
+  if (!entered || !PageControl1->currentWidget()->isAncestorOf(sender)) return;
+  DialogCheckBox = sender;
+  ShowElementDialog(sender->text());
+}
+
+bool TForm1::CheckBox97KeyDown(QCheckBox* sender, const QKeyEvent& event) {
+  if (event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter) return false;
+  if (sender == nullptr || !sender->isChecked() || (Form3 != nullptr && Form3->Showing())) {
+    return false;
+  }
+  DialogCheckBox = sender;
+  ShowElementDialog(sender->text());
+  return true;
+}
 
 void TForm1::LoadOutputDevicesTab() {
   // The actuator screen fills TabSheet2 from the configuration here.

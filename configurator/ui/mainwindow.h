@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <array>
 
 #include "common/services.h"
 #include "configurator/files/configstate.h"
 
 class QAction;
+class QCheckBox;
 class QFrame;
 class QKeyEvent;
 class QProgressBar;
@@ -18,6 +20,7 @@ namespace kalvo {
 class AlarmScreen;
 class StatusBar;
 class StringGrid;
+class TForm3;
 
 // The configurator's main window: the actions, the toolbar, the six screens on PageControl1 and
 // the status bar; creating, opening and closing a configuration. The screens reach the
@@ -86,6 +89,22 @@ class TForm1 : public QMainWindow {
 
   // Shows the detector table of device 0..8 (as the device's button does).
   virtual void ShowPanelTable(int device);
+
+  // The element dialog, created by the program entry (or by the first ShowElementDialog).
+  QPointer<TForm3> Form3;
+  // The relay or module box the element dialog was opened from; the dialog sets its checked
+  // state and, for a module box, its caption, and takes the module slot from its Tag.
+  QPointer<QCheckBox> DialogCheckBox;
+  // Opens the element dialog modally on the element `name` names (a DetectorId, "Р" + device +
+  // relay, "К" + unit + relay, a ModuleId, or empty for a new module). A name that names no
+  // element is reported and opens nothing.
+  void ShowElementDialog(const QString& name);
+  // The click (toggle) of a relay or module box of the actuator and additional-device tabs: opens
+  // the dialog on the box's element when the user entered the box's tab and it is the active
+  // page; the dialog's own changes of the box, and the tab loaders', are ignored.
+  void CheckBox97Click(QCheckBox* sender);
+  // Enter on a checked relay or module box opens the dialog the same way; true when used.
+  bool CheckBox97KeyDown(QCheckBox* sender, const QKeyEvent& event);
 
   // Tab loaders, filled by the screens of the other tabs.
   void LoadOutputDevicesTab();  // actuator screen (TabSheet2)

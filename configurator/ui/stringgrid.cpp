@@ -20,6 +20,11 @@ class CellDelegate final : public QStyledItemDelegate {
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
     if (auto* line = qobject_cast<QLineEdit*>(editor)) {
       line->setValidator(new Cp1251Validator(line));
+      if (grid_->OnGetEditMask) {
+        const int length =
+            StringGrid::EditMaskLength(grid_->OnGetEditMask(index.column(), index.row() + 1));
+        if (length > 0) line->setMaxLength(length);
+      }
     }
     return editor;
   }
@@ -134,6 +139,11 @@ void StringGrid::updateFlags() {
       }
     }
   }
+}
+
+int StringGrid::EditMaskLength(const QString& mask) {
+  const qsizetype end = mask.indexOf(QLatin1Char(';'));
+  return static_cast<int>(end < 0 ? mask.size() : end);
 }
 
 bool StringGrid::pressKey(QObject* target, QKeyEvent* event) {

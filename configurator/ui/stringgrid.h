@@ -43,6 +43,13 @@ class StringGrid : public QTableWidget {
   // character, or swallow it by setting it to QChar().
   std::function<void(QChar& key)> OnKeyPress;
 
+  // Asked for the edit mask of a cell when its editor opens. The screens' masks are runs of
+  // positions that take any character ("CCCCCCCCCCCC;0; ": twelve), so the editor takes at most
+  // that many characters; an empty mask sets no limit.
+  std::function<QString(int col, int row)> OnGetEditMask;
+  // Number of character positions of such a mask: what stands before the first ';'.
+  static int EditMaskLength(const QString& mask);
+
   // Used by the cell editor: true when the key was swallowed or replaced (and the replacement
   // sent to target).
   bool pressKey(QObject* target, QKeyEvent* event);

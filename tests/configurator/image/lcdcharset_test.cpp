@@ -44,9 +44,10 @@ std::uint8_t expectedLcd(std::uint8_t ansi) {
 }
 
 // LcdToAnsi derived the other way: only the codes that no Latin letter shares come back, as the
-// Windows-1251 byte of their capital.
+// Windows-1251 byte of their capital, and the display's double quote comes back as one.
 std::uint8_t expectedAnsi(std::uint8_t lcd) {
   if (lcd < 0x80) return lcd;
+  if (lcd == 0xE7) return '"';
   for (const auto& [capital, code] : displayCodeOfCapital()) {
     if (code == lcd) return cp1251::toByte(QChar(capital));
   }
@@ -76,13 +77,24 @@ TEST(DisplayCharset, ReadBackTableAsListed) {
   }};
   int changed = 0;
   for (int b = 0; b < 256; ++b) changed += LcdToAnsi(static_cast<std::uint8_t>(b)) != b ? 1 : 0;
-  EXPECT_EQ(changed, 21);
+  EXPECT_EQ(changed, 22);  // the 21 letters and the double quote
   for (const auto& [lcd, ansi] : listed) EXPECT_EQ(LcdToAnsi(lcd), ansi) << int(lcd);
-  // Look-alike codes stay Latin, and 0xE7 stays the small з rather than a double quote.
+  // Look-alike codes stay Latin.
   for (const std::uint8_t lcd :
-       {0x41, 0x42, 0x45, 0x4B, 0x4D, 0x48, 0x4F, 0x50, 0x43, 0x54, 0x58, 0x62, 0x49, 0xE7}) {
+       {0x41, 0x42, 0x45, 0x4B, 0x4D, 0x48, 0x4F, 0x50, 0x43, 0x54, 0x58, 0x62, 0x49}) {
     EXPECT_EQ(LcdToAnsi(lcd), lcd) << int(lcd);
   }
+}
+
+TEST(DisplayCharset, DoubleQuoteSurvivesReadBack) {
+  // 0xE7 is the display code of '"' and of nothing else, so reading it back as '"' (not as the
+  // small з, whose own code is 0xA4) keeps a quoted text unchanged at every read-back.
+  EXPECT_EQ(LcdToAnsi(0xE7), 0x22);
+  for (int b = 0; b < 256; ++b) {
+    const auto ansi = static_cast<std::uint8_t>(b);
+    EXPECT_EQ(AnsiToLcd(ansi) == 0xE7, ansi == 0x22) << "Windows-1251 byte " << b;
+  }
+  EXPECT_EQ(LcdToAnsi(AnsiToLcd(0xE7)), 0xC7);  // small з comes back as the capital З
 }
 
 QByteArray toLcd(const QString& text) {
@@ -121,7 +133,7 @@ TEST(DisplayCharset, TextsAsTheConsoleShowsThem) {
       {u"\u0401\u0451", u"\u0401\u0401"},  // Ё and ё both become 0xA2
       {u"\u2116", u" "},                   // № becomes a blank
       {u"\u0406", u"I"},                   // Ukrainian І becomes the Latin I
-      {u"\"", u"\u0437"},                  // a double quote comes back as the small з
+      {u"\"\u0437\"", u"\"\u0417\""},      // quotes come back as quotes, з as З
       {u"abc xyz 0-9.,!", u"abc xyz 0-9.,!"},
   };
   for (const Case& c : cases) {

@@ -237,11 +237,17 @@ TEST_F(MainWindowTest, NewWritesTheSkeletonAndShowsTheComposition) {
   ASSERT_TRUE(fakeDialogs().messages.empty()) << fakeDialogs().messages[0].text.toStdString();
   const QString cnf = dir.file(QStringLiteral("tower.cnf"));
   EXPECT_EQ(readBytes(cnf), readBytes(goldenNewConfig()));
-  for (int device = 0; device <= 8; ++device) {
+  // The old tables are gone; the console's table is made anew, empty, and shown with 8 lines.
+  const QString console = dir.file(QStringLiteral("tower.tb0"));
+  EXPECT_TRUE(QFileInfo::exists(console));
+  EXPECT_EQ(readBytes(console), QByteArray());
+  for (int device = 1; device <= 8; ++device) {
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("tower.tb%1").arg(device))));
   }
   EXPECT_EQ(form.State().ConfigIni->FileName(), cnf);
-  EXPECT_EQ(form.State().ConfigPath, cnf);
+  EXPECT_EQ(form.State().ConfigPath, console);
+  EXPECT_EQ(form.Alarm->StringGrid2->RowCount(), 513);
+  EXPECT_EQ(form.Alarm->StringGrid2->Cells(0, 512 - 4), QStringLiteral("И08-60"));
   ASSERT_EQ(fakeDialogs().fileDialogs.size(), 1u);
   EXPECT_EQ(fakeDialogs().fileDialogs[0].defaultSuffix, QStringLiteral("cnf"));
   EXPECT_FALSE(fakeDialogs().fileDialogs[0].confirmOverwrite);

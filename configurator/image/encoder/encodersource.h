@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <vector>
+
+// What the encoder reads from the screens: the composition boxes, the zone grid and the detector
+// grid. The window supplies them from its widgets; FileEncoderSource from the files alone.
+// Deliberately free of the image headers, so that a window can implement it beside its own.
+namespace kalvo {
+
+// Line-count texts of the console (index 0) and the panels 1 to 8, as read or typed: "НЕТ",
+// "-4", "-8" and whatever else a box or a file holds.
+using LineCountTexts = std::array<QString, 9>;
+
+struct DetectorTable;
+
+// The cells of one row of a device's detector table that the encoder reads: columns 1 to 4 of
+// the detector grid.
+struct DetectorCells {
+  QString type;   // "ТИП"
+  QString zone;   // "ЗОНА"
+  QString text;   // "ТЕКСТ"
+  QString state;  // "СОСТОЯНИЕ"
+  bool operator==(const DetectorCells&) const = default;
+};
+
+// The rows 1 to RowCount - 1 of a table as the detector-table loader reads it (loadPanelTable,
+// readDetectorTable), in the form detectorRows answers.
+std::vector<DetectorCells> detectorCellsOf(const DetectorTable& table);
+
+class EncoderSource {
+ public:
+  virtual ~EncoderSource() = default;
+
+  // The composition as the user set it. The encoder takes it once per build, for the layout and
+  // the tables alike.
+  virtual LineCountTexts lineCountTexts() = 0;
+
+  // Names of the zones 1 to 256 (index 0 is zone 1), as the zone grid shows them, typed names not
+  // yet saved included. Missing names count as empty.
+  virtual QStringList zoneNames() = 0;
+
+  // Device `device`'s detector table (0 the console, 1 to 8 the panels) for `lines` lines (4 or
+  // 8): exactly 64 * lines rows, row r of the grid at index r - 1, so detector nn of line l at
+  // index 64 * (l - 1) + nn - 1. The rows of slots 60 to 63 carry nothing and are not read.
+  // The window loads the table as its table button does (detectorCellsOf(loadPanelTable(...)));
+  // the encoder calls this once per present device, console first.
+  virtual std::vector<DetectorCells> detectorRows(int device, int lines) = 0;
+};
+
+// The source of a configuration on disk: [ПРИБОРЫ] and [ЗОНА] of the configuration file and the
+// detector tables beside it. It only reads: a missing table reads as empty, as a table shown for
+// the first time; a table that exists but cannot be read is an error (kalvo::Error), never an
+// empty table.
+class FileEncoderSource : public EncoderSource {
+ public:
+  explicit FileEncoderSource(QString configFile);
+
+  LineCountTexts lineCountTexts() override;
+  QStringList zoneNames() override;
+  std::vector<DetectorCells> detectorRows(int device, int lines) override;
+
+ private:
+  QString configFile_;
+};
+
+}  // namespace kalvo

@@ -1,0 +1,119 @@
+#include "configurator/image/encoder/imageencoder.h"
+
+#include <QSaveFile>
+#include <stdexcept>
+#include <vector>
+
+#include "common/errors.h"
+#include "common/inifile.h"
+#include "common/valueforms.h"
+#include "configurator/image/encoder/bankencoder.h"
+#include "configurator/image/encoder/encodervalues.h"
+#include "configurator/image/imagelayout.h"
+#include "configurator/image/imagerecords.h"
+
+namespace kalvo {
+namespace {
+
+using Bank = std::vector<std::uint8_t>;
+
+// Builds the bank apart from the image, so that an error leaves the image as it was.
+Bank buildBank(const IniFile& config, EncoderSource& source, EncodeSummary& summary) {
+  const auto composition = compositionSnapshot(source.lineCountTexts());
+  if (!composition) throw EncodeError::noConsole();
+  const ImageLayout layout = computeLayout(*composition);
+  const ZoneNameIndex zones(source.zoneNames());
+
+  Bank bank(ConfigBank.size, kUnwrittenByte);
+  ConfigBankEncoder encoder(bank, config, layout, zones);
+  encoder.EncodeLineTables();
+  encoder.EncodeRelayUnits();
+  encoder.EncodeModules();
+  encoder.EncodeDirections();
+  encoder.EncodeZoneNames();
+  for (int device = 0; device <= layout.panelCount; ++device) {
+    const std::vector<DetectorCells> rows =
+        source.detectorRows(device, composition->linesOf(device));
+    encoder.EncodeDevice(device, rows);
+  }
+  encoder.EncodeHeaderAndFixedBytes();
+  encoder.EncodeSmokeSections(encoder.SmokeTableOffset);
+
+  summary.panelCount = layout.panelCount;
+  summary.lineCount = layout.lineCount;
+  summary.textAreaStart = layout.textArea;
+  summary.textAreaNext = encoder.TextCursor;
+  summary.textAreaEnd = layout.textAreaEnd;
+  summary.storedTexts = encoder.storedTexts;
+  summary.sharedTexts = encoder.sharedTexts;
+  return bank;
+}
+
+void commit(ConfigImage& image, const Bank& bank) {
+  image.reset();
+  std::copy(bank.begin(), bank.end(), image.bytes().begin());
+}
+
+void writeBankFile(const QString& path, const Bank& bank) {
+  QSaveFile file(path);
+  const auto size = static_cast<qint64>(bank.size());
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(reinterpret_cast<const char*>(bank.data()), size) != size || !file.commit()) {
+    throw FileWriteError(path);
+  }
+}
+
+}  // namespace
+
+EncodeSummary EncodeConfigBank(ConfigImage& image, const IniFile& config, EncoderSource& source) {
+  EncodeSummary summary;
+  const Bank bank = buildBank(config, source, summary);
+  commit(image, bank);
+  return summary;
+}
+
+EncodeSummary BuildConfigImage(ConfigImage& image, const IniFile& config, EncoderSource& source,
+                               const QString& binPath) {
+  EncodeSummary summary;
+  const Bank bank = buildBank(config, source, summary);
+  writeBankFile(binPath, bank);
+  commit(image, bank);
+  return summary;
+}
+
+void EncodeScenarios(std::span<std::uint8_t> menuBank, const IniFile& config, int panelCount) {
+  if (menuBank.size() != MenuBank.size) {
+    throw std::invalid_argument("the menu-text bank has 32768 bytes");
+  }
+  if (panelCount < 0 || panelCount > kMaxPanels) throw std::invalid_argument("0 to 8 panels");
+  const std::uint8_t relayUnitCode = checkedByte(8 * (panelCount + 1));
+
+  std::vector<std::uint8_t> bank(menuBank.begin(), menuBank.end());
+  for (int scenario = 1; scenario <= kScenarioCount; ++scenario) {
+    const QString section = scenarioSection(scenario);
+    if (!config.SectionExists(section)) continue;
+    const std::size_t record = scenarioRecordAddress(kScenarioTableOffset, scenario);
+    const int mode = config.ReadInteger(section, kScenarioModeKey, -1);
+    if (scenarioModeFromNumber(mode)) bank[record] = TScenarioRecord::modeByteFor(mode);
+    const int groupOrZone = config.ReadInteger(section, kScenarioGroupZoneKey, 0);
+    bank[record + 1] = static_cast<std::uint8_t>(static_cast<unsigned>(groupOrZone) & 0xFFU);
+    for (int step = 1; step <= TScenarioRecord::kMaxSteps; ++step) {
+      const QString key = scenarioStepKey(step);
+      const auto encoded = scenarioStepFromText(config.ReadString(section, key, QString()),
+                                                relayUnitCode, {section, key});
+      if (encoded) encoded->encode(bank, TScenarioRecord::stepAddress(record, step));
+    }
+  }
+  std::copy(bank.begin(), bank.end(), menuBank.begin());
+}
+
+ConfigImage encodeConfigFile(const QString& configFile, EncodeSummary* summary) {
+  const IniFile config(configFile);
+  FileEncoderSource source(configFile);
+  ConfigImage image;
+  const EncodeSummary built = EncodeConfigBank(image, config, source);
+  if (summary != nullptr) *summary = built;
+  return image;
+}
+
+}  // namespace kalvo
