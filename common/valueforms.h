@@ -49,6 +49,15 @@ inline const QString kAbsentText = QStringLiteral("НЕТ");       // no device,
 inline const QString kAnyZoneText = QStringLiteral("В ЛЮБОЙ");  // a relay's or scenario's any zone
 inline constexpr int kAnyZoneIndex = 255;  // "ГРУППА/ЗОНА" of any zone
 
+// ---- Sizes of the complex that the files and the console's image share
+
+inline constexpr int kDeviceCount = 9;        // device 0 is the console, 1 to 8 the panels
+inline constexpr int kZoneCount = 256;        // zones 1 to 256
+inline constexpr int kZoneGroupSize = 32;     // zones per group: 8 groups
+inline constexpr int kModuleSlotCount = 64;   // [БКА] "АДРЕС 1" to "АДРЕС 64"
+inline constexpr int kSlotsPerLine = 64;      // a line page: slots 0..59 detectors 01..60,
+inline constexpr int kDetectorsPerLine = 60;  // the last four carry no detector
+
 // ---- `LineCountValue`: a device's entry in [ПРИБОРЫ]: absent, 4 or 8 detector lines.
 
 class LineCountValue {

@@ -4,18 +4,14 @@
 #include <QStringList>
 #include <array>
 
+#include "common/valueforms.h"
+
 namespace kalvo {
 
 class IniFile;
 
 // The configurator's window caption; the file's [СИСТЕМА] "ВЕРСИЯ" is taken from it.
 inline const QString kConfiguratorCaption = QStringLiteral("КалвоКонфигуратор(V2.06)");
-
-inline constexpr int kZoneCount = 256;
-inline constexpr int kZoneGroupSize = 32;
-inline constexpr int kModuleSlotCount = 64;
-// Device 0 is the console, 1 to 8 the panels.
-inline constexpr int kDeviceCount = 9;
 
 // "V2.06": five characters of the caption from its 19th.
 QString configuratorVersion();

@@ -3,15 +3,13 @@
 #include <QString>
 #include <vector>
 
+#include "common/valueforms.h"
+
 namespace kalvo {
 
 class IniFile;
 struct ConfigState;
 
-// A line page of the console holds 64 slots; slots 0..59 are detectors 01..60, the last four
-// carry no detector.
-inline constexpr int kSlotsPerLine = 64;
-inline constexpr int kDetectorsPerLine = 60;
 // Rows of the detector grid, the heading row included, for 4 and 8 lines.
 inline constexpr int kFourLineRows = 4 * kSlotsPerLine + 1;   // 257
 inline constexpr int kEightLineRows = 8 * kSlotsPerLine + 1;  // 513

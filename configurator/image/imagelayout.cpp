@@ -50,21 +50,6 @@ bool Composition::isValid() const {
          std::all_of(panelLines.begin(), panelLines.end(), valid);
 }
 
-std::optional<Composition> compositionFromLineCountValues(const QString& console,
-                                                          const QStringList& panels) {
-  const QString absent = QStringLiteral("\u041D\u0415\u0422");  // НЕТ
-  const QString fourLines = QStringLiteral("-4");
-  if (console.trimmed() == absent) return std::nullopt;
-  Composition c;
-  c.consoleLines = console.trimmed() == fourLines ? 4 : 8;
-  for (qsizetype i = 0; i < panels.size() && i < kMaxPanels; ++i) {
-    const QString value = panels[i].trimmed();
-    if (value == absent) break;
-    c.panelLines.push_back(value == fourLines ? 4 : 8);
-  }
-  return c;
-}
-
 // ---- LineTable and ImageHeader
 
 std::uint8_t LineTable::checksum() const {

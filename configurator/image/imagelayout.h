@@ -12,23 +12,22 @@
 #include "configurator/image/configimage.h"
 #include "configurator/image/imagerecords.h"
 
+#include "common/valueforms.h"
+
 // Where everything lies in the configuration bank, for any composition of the complex.
 namespace kalvo {
 
 inline constexpr int kMaxPanels = 8;
 inline constexpr std::size_t kPageSize = 256;
 inline constexpr std::size_t kSlotSize = 4;
-inline constexpr int kSlotsPerLine = 64;
-inline constexpr int kDetectorsPerLine = 60;  // slots 0 to 59
-inline constexpr int kDeviceNameSlot = 60;    // on a device's last line
-inline constexpr int kLineRelaySlot = 62;     // also the output index of a line relay: 0x3E
+inline constexpr int kDeviceNameSlot = 60;  // on a device's last line
+inline constexpr int kLineRelaySlot = 62;   // also the output index of a line relay: 0x3E
 inline constexpr int kRelayUnits = 6;
 inline constexpr int kRelaysPerUnit = 8;
 inline constexpr int kModuleSlots = 64;
 inline constexpr int kDirections = 8;
 inline constexpr int kSmokeSections = 2;
 inline constexpr int kSmokeOutputsPerSection = 64;
-inline constexpr int kZoneCount = 256;
 
 // `ImageHeader`, fixed at 0x3FC (slot 63 of the console's fourth line, whatever the composition).
 inline constexpr std::size_t kImageHeaderAddress = 0x3FC;
@@ -52,12 +51,6 @@ struct Composition {
   bool isValid() const;           // 4 or 8 lines each, at most 8 panels
   bool operator==(const Composition&) const = default;
 };
-
-// The composition from the [ПРИБОРЫ] values of the console and "ППКП1" to "ППКП8" (values read
-// through the INI reader, a missing key as "НЕТ"): the chain ends at the first "НЕТ", "-4" is
-// 4 lines and any other value 8. No composition when the console itself is "НЕТ".
-std::optional<Composition> compositionFromLineCountValues(const QString& console,
-                                                          const QStringList& panels);
 
 // Device and line number (1-based) of a line index.
 struct DeviceLine {

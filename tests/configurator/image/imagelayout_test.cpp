@@ -243,28 +243,6 @@ TEST(ImageLayout, FixedBytesAndTheSmokeTableOfALoneFourLineConsole) {
   EXPECT_EQ(std::count(image.bytes().begin(), image.bytes().end(), 0xFF), 0x10000 - 7);
 }
 
-TEST(ImageLayout, CompositionFromTheDeviceValues) {
-  const QString no = QStringLiteral("\u041D\u0415\u0422");  // НЕТ
-  struct Case {
-    QString console;
-    QStringList panels;
-    std::optional<Composition> expected;
-  } cases[] = {
-      {"-8", {}, make(8)},
-      {"-8", {no, no, no, no, no, no, no, no}, make(8)},
-      {"-4", {no, "-8"}, make(4)},  // panels after the first absent one do not exist
-      {"-8", {"-8", "-4", no, "-8"}, make(8, {8, 4})},
-      {" -4", {" -8", " -4"}, make(4, {8, 4})},                    // as the decoder writes them
-      {QStringLiteral("24 \u0437\u043D."), {"-4"}, make(8, {4})},  // not "-4": 8 lines
-      {"-8", QStringList(9, "-8"), make(8, std::vector<int>(8, 8))},
-      {no, {"-8"}, std::nullopt},  // no console: no image
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(compositionFromLineCountValues(c.console, c.panels), c.expected)
-        << c.console.toStdString() << " " << c.panels.join(',').toStdString();
-  }
-}
-
 TEST(ImageLayout, RefusesWhatNoCompositionHas) {
   for (const Composition& c :
        {make(6), make(0), make(8, {8, 0}), make(8, std::vector<int>(9, 8)), make(8, {12})}) {
