@@ -1,0 +1,84 @@
+// Any bytes as an image read from the console. An input of at least the configuration bank's size
+// is the image itself (what it does not cover stays 0xFF); a shorter one is a list of changes,
+// three bytes each (address high, address low, value), to a sample configuration, so that most
+// inputs reach the decoders. The check refuses the image, or the decoders write files whose
+// values all parse as their forms; the archive exports always end with sound lines.
+#include <QDir>
+#include <QStringList>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/inifile.h"
+#include "configurator/image/decoder/archiveexport.h"
+#include "configurator/image/decoder/imagecheck.h"
+#include "configurator/image/decoder/imagedecoder.h"
+#include "tests/configurator/image/decoder/decodedforms.h"
+#include "tests/configurator/image/decoder/imagebuilder.h"
+
+namespace {
+
+void check(bool condition, const char* what) {
+  if (!condition) {
+    std::fprintf(stderr, "fuzz_image: %s\n", what);
+    std::abort();
+  }
+}
+
+kalvo::ConfigImage imageOf(const uint8_t* data, size_t size) {
+  static const kalvo::ConfigImage sample = kalvo::test::sampleImage();
+  if (size < kalvo::ConfigBank.size) {
+    kalvo::ConfigImage image = sample;
+    for (size_t i = 0; i + 3 <= size; i += 3) {
+      image.set((size_t{data[i]} << 8) | data[i + 1], data[i + 2]);
+    }
+    return image;
+  }
+  kalvo::ConfigImage image;
+  for (size_t i = 0; i < size && i < kalvo::kImageSize; ++i) image.set(i, data[i]);
+  return image;
+}
+
+void checkArchives(const kalvo::ConfigImage& image) {
+  for (const kalvo::ArchiveKind kind : {kalvo::ArchiveKind::Failure, kalvo::ArchiveKind::Fire}) {
+    const auto walk = kalvo::archiveWalk(image, kind);
+    check(walk.size() <= 1000, "archive walk longer than the archive");
+    const QByteArray text = kalvo::archiveText(image, kind);
+    check(text.count("\r\n") == static_cast<qsizetype>(walk.size()), "archive lines");
+    for (const char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      check(byte >= 0x20 || c == '\r' || c == '\n', "control byte in an archive line");
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const kalvo::ConfigImage image = imageOf(data, size);
+  checkArchives(image);
+  const kalvo::ImageCheck result = kalvo::ValidateImage(image);
+  // A refusal and a question always have their text; a sound image has none.
+  check(result.message.isEmpty() == (result.verdict == kalvo::ImageVerdict::Sound),
+        "message and verdict disagree");
+  if (!result.canDecode()) return 0;
+
+  // Files go to a folder of the fuzzer's working folder, removed after each input.
+  QDir folder(QDir::current().filePath(QStringLiteral("fuzz_image_files")));
+  folder.mkpath(QStringLiteral("."));
+  const QString base = folder.filePath(QStringLiteral("obj"));
+  {
+    kalvo::IniFile config(base + QStringLiteral(".cnf"));
+    kalvo::ImageDecoder(image, *result.layout, config).DecodeAll();
+  }
+  const QStringList problems = kalvo::test::checkDecodedForms(base + QStringLiteral(".cnf"));
+  if (!problems.isEmpty()) {
+    std::fprintf(stderr, "%s\n", qPrintable(problems.join(QLatin1Char('\n'))));
+    check(false, "a decoded value outside its form");
+  }
+  kalvo::ExportFailureArchive(image, base);
+  kalvo::ExportFireArchive(image, base);
+  folder.removeRecursively();
+  return 0;
+}

@@ -1,0 +1,347 @@
+#include "tests/configurator/image/decoder/decodedforms.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <functional>
+#include <optional>
+
+#include <QSet>
+#include <utility>
+#include <vector>
+
+#include "common/errors.h"
+#include "common/paths.h"
+#include "common/textcodec.h"
+#include "common/valueforms.h"
+
+namespace kalvo::test {
+namespace {
+
+// A file read line by line, as the INI reader sees it: values without the blanks around them. A
+// reader of its own, so that the check does not rest on the writer's code.
+struct Section {
+  QString name;
+  std::vector<std::pair<QString, QString>> keys;  // in file order
+
+  QString value(const QString& key, const QString& def = {}) const {
+    for (const auto& [k, v] : keys) {
+      if (k == key) return v;
+    }
+    return def;
+  }
+};
+
+QString trimmedBlanks(const QString& text) {
+  qsizetype begin = 0;
+  qsizetype end = text.size();
+  while (begin < end && text[begin] == QLatin1Char(' ')) ++begin;
+  while (end > begin && text[end - 1] == QLatin1Char(' ')) --end;
+  return text.mid(begin, end - begin);
+}
+
+std::vector<Section> parse(const QByteArray& bytes) {
+  std::vector<Section> sections;
+  for (const QByteArray& raw : bytes.split('\n')) {
+    const QString line = cp1251::decode(raw.endsWith('\r') ? raw.chopped(1) : raw);
+    if (line.isEmpty()) continue;
+    if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+      sections.push_back({trimmedBlanks(line.mid(1, line.size() - 2)), {}});
+      continue;
+    }
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (sections.empty() || eq < 1) {
+      sections.push_back({QStringLiteral("<line %1>").arg(line), {}});
+      continue;
+    }
+    sections.back().keys.emplace_back(trimmedBlanks(line.left(eq)),
+                                      trimmedBlanks(line.mid(eq + 1)));
+  }
+  return sections;
+}
+
+std::optional<int> integer(const QString& text) {
+  int value = 0;
+  if (!tryStrToInt(text, value) || QString::number(value) != text) return std::nullopt;
+  return value;
+}
+
+bool between(const QString& text, int low, int high) {
+  const auto value = integer(text);
+  return value && *value >= low && *value <= high;
+}
+
+bool plainText(const QString& text, int maxLength) {
+  if (text.size() > maxLength) return false;
+  for (const QChar c : text) {
+    if (c.unicode() < 0x20) return false;
+  }
+  return true;
+}
+
+// Name of zone index 0 to 255 (what scenarios and directions name): up to 16 characters.
+constexpr int kZoneNameLength = 16;
+constexpr int kDetectorTextLength = 20;
+
+class Checker {
+ public:
+  explicit Checker(QStringList& problems) : problems_(problems) {}
+
+  // The file's sections; a problem for a control byte other than a CR LF line end.
+  std::vector<Section> file(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+      problem(path, {}, {}, QStringLiteral("cannot be read"));
+      return {};
+    }
+    const QByteArray bytes = f.readAll();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+      const auto c = static_cast<unsigned char>(bytes[i]);
+      const bool lineEnd = c == '\r' ? i + 1 < bytes.size() && bytes[i + 1] == '\n'
+                                     : c == '\n' && i > 0 && bytes[i - 1] == '\r';
+      if (c < 0x20 && !lineEnd) {
+        problem(path, {}, {}, QStringLiteral("control byte %1 at %2").arg(c).arg(i));
+        return {};
+      }
+    }
+    std::vector<Section> sections = parse(bytes);
+    QSet<QString> names;
+    for (const Section& section : sections) {
+      if (names.contains(section.name)) {
+        problem(path, section.name, {}, QStringLiteral("more than once"));
+      }
+      names.insert(section.name);
+    }
+    return sections;
+  }
+
+  void check(const QString& where, const QString& section, const QString& key, const QString& value,
+             bool ok) {
+    if (!ok) problem(where, section, key, QStringLiteral("bad value \"%1\"").arg(value));
+  }
+
+  void problem(const QString& where, const QString& section, const QString& key,
+               const QString& what) {
+    problems_
+        << QStringLiteral("%1 [%2] %3: %4").arg(QFileInfo(where).fileName(), section, key, what);
+  }
+
+ private:
+  QStringList& problems_;
+};
+
+bool isRelaySection(const QString& section) {
+  if (ModuleId::parse(section)) return true;
+  const auto ref = RelayRef::parse(section);
+  return ref && ref->kind() != RelayRef::Kind::Scenario;
+}
+
+void checkRelay(Checker& c, const QString& path, const Section& s) {
+  const RelayMode mode = relayModeFromText(s.value(kRelayModeKey));
+  const QString& section = s.name;
+  for (const auto& [key, v] : s.keys) {
+    if (key == kRelayModeKey) {
+      c.check(path, section, key, v, mode != RelayMode::None);
+    } else if (key == kRelayZoneKey) {
+      if (relayModeUsesGroup(mode)) {
+        c.check(path, section, key, v, between(v, 0, 7));
+      } else {
+        c.check(path, section, key, v, relayModeUsesZone(mode) && plainText(v, kZoneNameLength));
+      }
+    } else if (key == kRelayDelayKey) {
+      c.check(path, section, key, v, between(v, 0, 255) && integer(v).value_or(1) % 2 == 0);
+    } else if (key == kRelayPulseKey || key == kRelayControlKey || key == kRelayExtinguishingKey) {
+      c.check(path, section, key, v, v == QLatin1String("1"));
+    } else if (key == kRelaySmokeObjectKey) {
+      c.check(path, section, key, v, between(v, 1, 31));
+    } else if (key == kRelaySmokeDirectionKey) {
+      c.check(path, section, key, v, between(v, 1, 4));
+    } else {
+      c.problem(path, section, key, QStringLiteral("unexpected key"));
+    }
+  }
+}
+
+void checkScenario(Checker& c, const QString& path, const Section& s) {
+  const int mode = integer(s.value(kScenarioModeKey)).value_or(-1);
+  const QString& section = s.name;
+  for (const auto& [key, v] : s.keys) {
+    if (key == kScenarioModeKey) {
+      c.check(path, section, key, v, between(v, 1, 7));
+    } else if (key == kScenarioGroupZoneKey) {
+      c.check(path, section, key, v,
+              (mode == 4 || mode == 5) ? between(v, 0, 7)
+                                       : (mode == 6 || mode == 7) && between(v, 0, 255));
+    } else if (key == kScenarioDirectionKey) {
+      c.check(path, section, key, v, between(v, 1, 8));
+    } else if (key == kScenarioValveKey) {
+      c.check(path, section, key, v, ValveTag::parse(v).has_value());
+    } else {
+      bool isStep = false;
+      for (int step = 1; step <= 15; ++step) isStep = isStep || key == scenarioStepKey(step);
+      if (isStep) {
+        c.check(path, section, key, v, ScenarioStepText::parse(v).has_value());
+      } else {
+        c.problem(path, section, key, QStringLiteral("unexpected key"));
+      }
+    }
+  }
+}
+
+void checkDirection(Checker& c, const QString& path, const Section& s) {
+  const QString& section = s.name;
+  for (const auto& [key, v] : s.keys) {
+    if (key == kDirectionZoneKey) {
+      c.check(path, section, key, v, plainText(v, kZoneNameLength));
+    } else if (key == kDirectionLaunchKey || key == kDirectionReserveKey ||
+               key == kDirectionTechnologicalKey) {
+      c.check(path, section, key, v, RelayRef::parse(v).has_value());
+    } else if (key == directionBduKey(1) || key == directionBduKey(2) ||
+               key == directionBduKey(3)) {
+      c.check(path, section, key, v, BduRef::parse(v).has_value());
+    } else {
+      c.problem(path, section, key, QStringLiteral("unexpected key"));
+    }
+  }
+}
+
+void checkSmoke(Checker& c, const QString& path, const Section& s) {
+  const QString& section = s.name;
+  for (const auto& [key, v] : s.keys) {
+    bool known = false;
+    for (const QString& fixed : kSmokeFixedObjectKeys) {
+      if (key == fixed) {
+        known = true;
+        c.check(path, section, key, v, v.isEmpty() || OutputAddressText::parse(v).has_value());
+      }
+    }
+    for (int valve = 1; valve <= 56 && !known; ++valve) {
+      if (key == valveZoneKey(valve)) {
+        known = true;
+        c.check(path, section, key, v, plainText(v, kZoneNameLength));
+      } else if (key == valveOutputKey(valve)) {
+        known = true;
+        c.check(path, section, key, v, OutputAddressText::parse(v).has_value());
+      }
+    }
+    if (!known) c.problem(path, section, key, QStringLiteral("unexpected key"));
+  }
+}
+
+// Every key of a section whose keys are a numbered run, checked with one test.
+void checkKeys(Checker& c, const QString& path, const Section& s,
+               const std::function<bool(const QString&)>& knownKey,
+               const std::function<bool(const QString&)>& goodValue) {
+  const QString& section = s.name;
+  for (const auto& [key, v] : s.keys) {
+    if (!knownKey(key)) {
+      c.problem(path, section, key, QStringLiteral("unexpected key"));
+    } else {
+      c.check(path, section, key, v, goodValue(v));
+    }
+  }
+}
+
+bool zoneNumberKey(const QString& key) { return between(key, 1, 256); }
+
+// The name is one of the names the function gives for 1 to `last`.
+bool numbered(const QString& name, QString (*nameOf)(int), int last) {
+  for (int n = 1; n <= last; ++n) {
+    if (name == nameOf(n)) return true;
+  }
+  return false;
+}
+
+void checkConfig(Checker& c, const QString& path, const std::vector<Section>& sections) {
+  const auto deviceKeys = [](const QString& k) {
+    for (int d = 0; d <= 8; ++d) {
+      if (k == deviceKey(d)) return true;
+    }
+    return false;
+  };
+  const auto slotKeys = [](const QString& k) {
+    for (int slot = 1; slot <= 64; ++slot) {
+      if (k == moduleSlotKey(slot)) return true;
+    }
+    return false;
+  };
+  for (const Section& s : sections) {
+    const QString& section = s.name;
+    if (section == kSystemSection) {
+      checkKeys(
+          c, path, s, [](const QString& k) { return k == kSystemNameKey; },
+          [](const QString& v) { return v == QStringLiteral("КАЛВО"); });
+    } else if (section == kConsoleAddressSection) {
+      checkKeys(
+          c, path, s, [](const QString& k) { return k == kAddressKey; },
+          [](const QString& v) { return v == QLatin1String("-1"); });
+    } else if (section == kDevicesSection) {
+      checkKeys(c, path, s, deviceKeys, [](const QString& v) {
+        return v == QLatin1String("-4") || v == QLatin1String("-8");
+      });
+    } else if (section == kZoneSection) {
+      checkKeys(c, path, s, zoneNumberKey,
+                [](const QString& v) { return plainText(v, kZoneNameLength); });
+    } else if (section == kOverallPlanSection) {
+      checkKeys(
+          c, path, s, [](const QString& k) { return k == kOverallPlanKey; },
+          [](const QString& v) { return v.isEmpty(); });
+    } else if (section == trimmedBlanks(kZonePlanSection)) {
+      checkKeys(c, path, s, zoneNumberKey, [](const QString& v) { return v.isEmpty(); });
+    } else if (section == kModuleSlotsSection) {
+      checkKeys(c, path, s, slotKeys,
+                [](const QString& v) { return v.isEmpty() || ModuleId::parse(v).has_value(); });
+    } else if (isRelaySection(section)) {
+      checkRelay(c, path, s);
+    } else if (numbered(section, scenarioSection, 64)) {
+      checkScenario(c, path, s);
+    } else if (numbered(section, directionSection, 8)) {
+      checkDirection(c, path, s);
+    } else if (section == smokeSection(1) || section == smokeSection(2)) {
+      checkSmoke(c, path, s);
+    } else {
+      c.problem(path, section, {}, QStringLiteral("unexpected section"));
+    }
+  }
+}
+
+void checkTable(Checker& c, const QString& path, int device, const std::vector<Section>& sections) {
+  const QStringList expected = {kDetectorTypeKey, kDetectorZoneKey, kDetectorStateKey,
+                                kDetectorTextKey};
+  for (const Section& s : sections) {
+    const QString& section = s.name;
+    const auto id = DetectorId::parse(section);
+    if (!id || id->device() != device) {
+      c.problem(path, section, {}, QStringLiteral("unexpected section"));
+      continue;
+    }
+    QStringList keys;
+    for (const auto& key : s.keys) keys << key.first;
+    if (keys != expected) c.problem(path, section, {}, QStringLiteral("keys ") + keys.join(','));
+    const QString type = s.value(kDetectorTypeKey);
+    c.check(path, section, kDetectorTypeKey, type,
+            detectorTypeText(detectorTypeFromText(type)) == type);
+    const QString zone = s.value(kDetectorZoneKey);
+    c.check(path, section, kDetectorZoneKey, zone, plainText(zone, kZoneNameLength));
+    const QString state = s.value(kDetectorStateKey);
+    c.check(path, section, kDetectorStateKey, state,
+            state == kStateOnText || state == kStateOffText);
+    const QString text = s.value(kDetectorTextKey);
+    c.check(path, section, kDetectorTextKey, text, plainText(text, kDetectorTextLength));
+  }
+}
+
+}  // namespace
+
+QStringList checkDecodedForms(const QString& configFile) {
+  QStringList problems;
+  Checker c(problems);
+  checkConfig(c, configFile, c.file(configFile));
+  for (int device = 0; device <= 8; ++device) {
+    const QString table = changeFileExt(configFile, detectorTableExtension(device));
+    if (!QFileInfo::exists(table)) continue;
+    checkTable(c, table, device, c.file(table));
+  }
+  return problems;
+}
+
+}  // namespace kalvo::test

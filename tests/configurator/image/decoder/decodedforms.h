@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Checks a configuration decoded from an image against the forms of the configuration files:
+// every section and key is one the decoder may write, and every value parses as its form, so the
+// configurator and the service console can read it back. Shared by the robustness tests and the
+// image fuzzer.
+namespace kalvo::test {
+
+// The problems found in the configuration file and the detector tables beside it (".tb0" to
+// ".tb8", those that exist), one line each; empty when every value is sound.
+QStringList checkDecodedForms(const QString& configFile);
+
+}  // namespace kalvo::test
