@@ -37,6 +37,14 @@ EncodeError EncodeError::invalidValue(const QString& section, const QString& key
                            .arg(section, value, key)};
 }
 
+EncodeError EncodeError::absentDevice(const QString& section, const QString& key,
+                                      const QString& value) {
+  return {Kind::AbsentDevice,
+          kCancelled + QStringLiteral("в разделе [%1] шаг \"%2\" ключа \"%3\" называет прибор, "
+                                      "которого нет в составе комплекса.")
+                           .arg(section, value, key)};
+}
+
 EncodeError EncodeError::tableSize(int device, std::size_t rows, std::size_t expected) {
   return {Kind::TableSize,
           kCancelled + QStringLiteral("таблица извещателей %1 загружена не полностью (%2 строк "

@@ -16,6 +16,7 @@ class EncodeError : public Error {
     TextAreaFull,  // the texts do not fit between the zone names and 0x7FFF
     InvalidValue,  // a number in a stored value lies outside its form's range
     TableSize,     // a device's detector table came with the wrong number of rows
+    AbsentDevice,  // a scenario step names a panel outside the composition
   };
 
   EncodeError(Kind kind, const QString& message) : Error(message), kind_(kind) {}
@@ -28,6 +29,7 @@ class EncodeError : public Error {
                                   std::size_t free, std::size_t capacity);
   static EncodeError invalidValue(const QString& section, const QString& key, const QString& value);
   static EncodeError tableSize(int device, std::size_t rows, std::size_t expected);
+  static EncodeError absentDevice(const QString& section, const QString& key, const QString& value);
 
  private:
   Kind kind_;

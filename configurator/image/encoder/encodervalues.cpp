@@ -111,25 +111,30 @@ std::optional<TOutputAddress> outputAddressFromText(const QString& text, const V
   return std::nullopt;
 }
 
-std::optional<TScenarioStep> scenarioStepFromText(const QString& text, std::uint8_t relayUnitCode,
+std::optional<TScenarioStep> scenarioStepFromText(const QString& text, int panelCount,
                                                   const ValuePlace& place) {
   const KindPrefixes& k = prefixes();
+  const auto present = [&](int device) {
+    if (device > panelCount) throw EncodeError::absentDevice(place.section, place.key, text);
+    return device;
+  };
   TScenarioStep step;
   if (hasKind(text, k.console, 3)) {
     step.outputCode = checkedByte(number(text, kOutputNumber, 1, kMaxRelay, place) - 1);
     step.outputIndex = checkedByte(kLineRelaySlot);
   } else if (hasKind(text, k.panel, 3)) {
-    const int panel = number(text, ScenarioStepText::kPanelOrUnitDigitField, 1, kMaxPanels, place);
+    const int panel =
+        present(number(text, ScenarioStepText::kPanelOrUnitDigitField, 1, kMaxPanels, place));
     const int relay = number(text, kOutputNumber, 1, kMaxRelay, place);
     step.outputCode = checkedByte(lineCode(panel, relay));
     step.outputIndex = checkedByte(kLineRelaySlot);
   } else if (hasKind(text, k.relayUnit, 3)) {
     const int unit = number(text, ScenarioStepText::kPanelOrUnitDigitField, 1, kRelayUnits, place);
-    step.outputCode = relayUnitCode;
+    step.outputCode = checkedByte(lineCode(panelCount + 1, 1));
     step.outputIndex = relayUnitOutputIndex(unit, number(text, kOutputNumber, 1, kMaxRelay, place));
   } else if (hasKind(text, k.moduleLine, 3)) {
     const int device =
-        number(text, ScenarioStepText::kModuleDeviceDigitField, 0, kMaxDevice, place);
+        present(number(text, ScenarioStepText::kModuleDeviceDigitField, 0, kMaxDevice, place));
     const int line = number(text, ScenarioStepText::kModuleLineDigitField, 1, kMaxLine, place);
     const int address = number(text, kOutputNumber, 1, kMaxModuleAddress, place);
     step.outputCode = checkedByte(lineCode(device, line));

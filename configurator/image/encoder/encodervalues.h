@@ -35,9 +35,10 @@ TBduRef bduFromText(const QString& text, const ValuePlace& place);
 std::optional<TOutputAddress> outputAddressFromText(const QString& text, const ValuePlace& place);
 
 // A `ScenarioStepText` as a step, by its first three characters ("ПУ-", "ППК", "БРВ", "БКА"); none
-// for any other text, the empty one included: the step keeps its bytes. `relayUnitCode` is the
-// output code of relay-unit relays, the line code after the last present panel.
-std::optional<TScenarioStep> scenarioStepFromText(const QString& text, std::uint8_t relayUnitCode,
+// for any other text, the empty one included: the step keeps its bytes. Relay units take the
+// line code after the last of `panelCount` panels, so a step on a panel or module line beyond
+// them would reach a relay unit or nothing: it is refused.
+std::optional<TScenarioStep> scenarioStepFromText(const QString& text, int panelCount,
                                                   const ValuePlace& place);
 
 // The device digit, line digit and address of a stored `ModuleId`, by position (characters 2, 3

@@ -86,8 +86,6 @@ void EncodeScenarios(std::span<std::uint8_t> menuBank, const IniFile& config, in
     throw std::invalid_argument("the menu-text bank has 32768 bytes");
   }
   if (panelCount < 0 || panelCount > kMaxPanels) throw std::invalid_argument("0 to 8 panels");
-  const std::uint8_t relayUnitCode = checkedByte(8 * (panelCount + 1));
-
   std::vector<std::uint8_t> bank(menuBank.begin(), menuBank.end());
   for (int scenario = 1; scenario <= kScenarioCount; ++scenario) {
     const QString section = scenarioSection(scenario);
@@ -100,7 +98,7 @@ void EncodeScenarios(std::span<std::uint8_t> menuBank, const IniFile& config, in
     for (int step = 1; step <= TScenarioRecord::kMaxSteps; ++step) {
       const QString key = scenarioStepKey(step);
       const auto encoded = scenarioStepFromText(config.ReadString(section, key, QString()),
-                                                relayUnitCode, {section, key});
+                                                panelCount, {section, key});
       if (encoded) encoded->encode(bank, TScenarioRecord::stepAddress(record, step));
     }
   }

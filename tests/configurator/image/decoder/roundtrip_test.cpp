@@ -87,9 +87,11 @@ class ConfigGenerator {
     return text;
   }
 
-  // A present device, or with an arbitrary configuration any device digit.
+  // A present device, or with an arbitrary configuration any device digit (scenario steps
+  // excepted: the write refuses a step on a device outside the composition).
   int device() {
-    return canonical_ || chance(80) ? number(0, int(lines_.size()) - 1) : number(0, 8);
+    return canonical_ || presentOnly_ || chance(80) ? number(0, int(lines_.size()) - 1)
+                                                    : number(0, 8);
   }
   int lineOf(int d) {
     const int lines = d < int(lines_.size()) ? lines_[static_cast<std::size_t>(d)] : 8;
@@ -224,7 +226,9 @@ class ConfigGenerator {
     const int steps = number(1, 15);
     for (int step = 1; step <= steps; ++step) {
       if (!canonical_ && chance(10)) continue;  // a gap
+      presentOnly_ = true;
       const QString out = step == 1 && !firstStep.isEmpty() ? firstStep : output().text();
+      presentOnly_ = false;
       const auto text =
           ScenarioStepText::make(*OutputAddressText::parse(out),
                                  chance(50) ? StepAction::On : StepAction::Off, number(0, 255));
@@ -312,6 +316,7 @@ class ConfigGenerator {
 
   std::mt19937 random_;
   bool canonical_;
+  bool presentOnly_ = false;
   std::vector<int> lines_;
   std::vector<QString> names_;
   std::vector<int> scenarios_;

@@ -18,7 +18,7 @@ using test::Bytes;
 const ValuePlace kPlace{QStringLiteral("НАПРАВЛЕНИЕ 1"), QStringLiteral("ЗАПУСК")};
 
 // What a value text must give: bytes, or one of the two errors.
-enum class Outcome { Written, NoBytes, NotANumber, OutOfRange };
+enum class Outcome { Written, NoBytes, NotANumber, OutOfRange, AbsentDevice };
 
 struct ValueCase {
   const char* text;
@@ -52,11 +52,13 @@ void expectValues(const std::vector<ValueCase>& cases,
         }
         break;
       case Outcome::OutOfRange:
+      case Outcome::AbsentDevice:
         try {
           encode(text);
           ADD_FAILURE() << "no refusal";
         } catch (const EncodeError& e) {
-          EXPECT_EQ(e.kind(), EncodeError::Kind::InvalidValue);
+          EXPECT_EQ(e.kind(), c.outcome == Outcome::OutOfRange ? EncodeError::Kind::InvalidValue
+                                                               : EncodeError::Kind::AbsentDevice);
           EXPECT_TRUE(e.message().contains(text)) << e.what();
           EXPECT_TRUE(e.message().contains(kPlace.section)) << e.what();
           EXPECT_TRUE(e.message().contains(kPlace.key)) << e.what();
@@ -144,10 +146,10 @@ TEST(EncoderValues, BduReferences) {
 }
 
 TEST(EncoderValues, ScenarioSteps) {
-  const auto withUnitCode = [](std::uint8_t relayUnitCode) {
-    return [relayUnitCode](const QString& text) -> std::optional<Bytes> {
+  const auto withPanels = [](int panelCount) {
+    return [panelCount](const QString& text) -> std::optional<Bytes> {
       Bytes bytes(3, 0xFF);
-      const auto step = scenarioStepFromText(text, relayUnitCode, kPlace);
+      const auto step = scenarioStepFromText(text, panelCount, kPlace);
       if (!step) return std::nullopt;
       step->encode(bytes, 0);
       return bytes;
@@ -159,22 +161,25 @@ TEST(EncoderValues, ScenarioSteps) {
           {"БРВУ3/05/ВЫКЛ/010", Outcome::Written, {0x98, 0x14, 0x0A}},
           {"БРВУ1/01/ВКЛ /000", Outcome::Written, {0x18, 0x00, 0x00}},
           {"ПУ-П /03/ВКЛ /000", Outcome::Written, {0x02, 0x3E, 0x00}},
-          {"ППКП3/02/ВЫКЛ/255", Outcome::Written, {0x99, 0x3E, 0xFF}},
+          {"ППКП2/02/ВЫКЛ/255", Outcome::Written, {0x91, 0x3E, 0xFF}},
           {"БКА12/05/ВКЛ /007", Outcome::Written, {0x09, 0x04, 0x07}},
-          {"БКА88/60/ВЫКЛ/001", Outcome::Written, {0xC7, 0x3B, 0x01}},
+          {"БКА28/60/ВЫКЛ/001", Outcome::Written, {0x97, 0x3B, 0x01}},
           {"ПУ-П /01/вЫКЛ/001", Outcome::Written, {0x00, 0x3E, 0x01}},  // only "ВЫКЛ" is off
           {"", Outcome::NoBytes},
           {"ШАГ", Outcome::NoBytes},
-          {"ППКП3/02/ВКЛ /0x1", Outcome::NotANumber, {}, "0x1"},
-          {"ППКП3/02/ВКЛ", Outcome::NotANumber, {}, ""},
+          {"ППКП2/02/ВКЛ /0x1", Outcome::NotANumber, {}, "0x1"},
+          {"ППКП2/02/ВКЛ", Outcome::NotANumber, {}, ""},
           {"БРВУ7/01/ВКЛ /000", Outcome::OutOfRange},
-          {"ППКП3/09/ВКЛ /000", Outcome::OutOfRange},
+          {"ППКП2/09/ВКЛ /000", Outcome::OutOfRange},
+          // Beyond the two panels: ППКП3 relay 1 would take the relay units' code 0x18.
+          {"ППКП3/01/ВКЛ /000", Outcome::AbsentDevice},
+          {"БКА31/01/ВКЛ /000", Outcome::AbsentDevice},
           {"ПУ-П /00/ВКЛ /000", Outcome::OutOfRange},  // would be the end mark 0xFF
-          {"ППКП3/02/ВКЛ /256", Outcome::OutOfRange},
+          {"ППКП2/02/ВКЛ /256", Outcome::OutOfRange},
       },
-      withUnitCode(0x18));
+      withPanels(2));
   // Three panels: 0x20, and 0xA0 switched off.
-  expectValues({{"БРВУ1/01/ВЫКЛ/000", Outcome::Written, {0xA0, 0x00, 0x00}}}, withUnitCode(0x20));
+  expectValues({{"БРВУ1/01/ВЫКЛ/000", Outcome::Written, {0xA0, 0x00, 0x00}}}, withPanels(3));
 }
 
 TEST(EncoderValues, DelayIsHalvedAndKeptToOneByte) {

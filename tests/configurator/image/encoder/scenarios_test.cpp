@@ -32,7 +32,7 @@ TEST(ScenarioEncoder, WritesOnlyWhatTheScenariosDefine) {
 ГРУППА/ЗОНА=0
 ШАГ 01=БРВУ3/05/ВЫКЛ/010
 ШАГ 02=ПУ-П /03/ВКЛ /000
-ШАГ 04=ППКП3/02/ВЫКЛ/255
+ШАГ 04=ППКП2/02/ВЫКЛ/255
 ШАГ 05=БКА12/05/ВКЛ /007
 ШАГ 15=ПОЖАР
 [СЦЕНАРИЙ 03]
@@ -56,7 +56,7 @@ TEST(ScenarioEncoder, WritesOnlyWhatTheScenariosDefine) {
   expected.put(0x1300, {0x21, 0x00});
   expected.put(0x1302, {0x98, 0x14, 0x0A});  // relay 5 of unit 3, off, delay 10
   expected.put(0x1305, {0x02, 0x3E, 0x00});  // console relay 3
-  expected.put(0x130B, {0x99, 0x3E, 0xFF});  // panel 3 relay 2, off, delay 255
+  expected.put(0x130B, {0x91, 0x3E, 0xFF});  // panel 2 relay 2, off, delay 255
   expected.put(0x130E, {0x09, 0x04, 0x07});  // module 05 on line 2 of panel 1
   // Scenario 03 at 0x1360: no valid mode, so byte 0 stays; 300 kept to its low 8 bits.
   expected.put(0x1361, {0x2C});
@@ -77,6 +77,7 @@ TEST(ScenarioEncoder, AnErrorLeavesTheBankAsItWas) {
   const std::vector<Case> cases = {
       {"digits", "ППКПx/01/ВКЛ /000", true},
       {"out of range", "БРВУ7/01/ВКЛ /000", false},
+      {"panel outside the composition", "ППКП3/01/ВКЛ /000", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
