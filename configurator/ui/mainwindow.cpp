@@ -22,6 +22,9 @@
 #include "common/valueforms.h"
 #include "configurator/files/configfiles.h"
 #include "configurator/files/elements.h"
+#include "configurator/image/encoder/encodersource.h"
+#include "configurator/transfer/consoletransfer.h"
+#include "configurator/transfer/transferwindow.h"
 #include "configurator/ui/about.h"
 #include "configurator/ui/alarmscreen.h"
 #include "configurator/ui/controls.h"
@@ -70,6 +73,76 @@ QToolButton* toolButton(QWidget* parent, QAction* action, QStyle::StandardPixmap
 }
 
 }  // namespace
+
+// The window as the transfer sees it: the five file actions, the screens, the progress bar,
+// status panel 1 and the cursor; and, for the image build, the composition boxes, the zone grid
+// and each detector table loaded into the detector grid as its button loads it.
+class TransferView final : public TransferWindow, public EncoderSource {
+ public:
+  explicit TransferView(TForm1& form) : form_(form) {}
+  ~TransferView() override { setBusyCursor(false); }
+  TransferView(const TransferView&) = delete;
+  TransferView& operator=(const TransferView&) = delete;
+
+  QWidget* dialogParent() override { return &form_; }
+  ConfigState& configState() override { return form_.State(); }
+  void setFileActionsEnabled(bool fileOpenNewRead, bool printWrite) override {
+    form_.FileOpen1->setEnabled(fileOpenNewRead);
+    form_.NewConfig->setEnabled(fileOpenNewRead);
+    form_.ReadConfig->setEnabled(fileOpenNewRead);
+    form_.PrintConfig->setEnabled(printWrite);
+    form_.WriteConfig->setEnabled(printWrite);
+  }
+  void setScreensEnabled(bool enabled) override { form_.PageControl1->setEnabled(enabled); }
+  void hideScreens() override { form_.PageControl1->hide(); }
+  void setProgressVisible(bool visible) override { form_.ProgressBar1->setVisible(visible); }
+  void setProgressPosition(int position) override { form_.ProgressBar1->setValue(position); }
+  void setStatusText(const QString& text) override { form_.StatusBar1->SetPanelText(1, text); }
+  void setBusyCursor(bool busy) override {
+    if (busy == busy_) return;
+    busy_ = busy;
+    if (busy) {
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+      QApplication::restoreOverrideCursor();
+    }
+  }
+  bool scenarioModesPresent() override {
+    // The scenario list mirrors the modes in the file; until its screen makes it, the file.
+    if (const auto* list = form_.findChild<const StringGrid*>(QStringLiteral("StringGrid3"))) {
+      for (int row = 1; row < list->RowCount() && row <= kScenarioCount; ++row) {
+        if (!list->Cells(1, row).isEmpty()) return true;
+      }
+      return false;
+    }
+    return form_.State().HasConfig() && configHasScenarioModes(*form_.State().ConfigIni);
+  }
+  EncoderSource& encoderSource() override { return *this; }
+  void saveTypedZoneNames() override { form_.SaveTypedZoneNames(); }
+  const FileDialogOptions& saveDialog() override { return form_.SaveDialog1; }
+  void openConfiguration(const QString& configFile) override {
+    form_.OpenConfigFile(configFile);
+    form_.Alarm->StringGrid1->setFocus();
+  }
+
+  LineCountTexts lineCountTexts() override { return form_.Alarm->BoxTexts(); }
+  QStringList zoneNames() override { return form_.Alarm->ZoneNames(); }
+  std::vector<DetectorCells> detectorRows(int device, int lines) override {
+    form_.Alarm->LoadPanelTable(lines == 8 ? kEightLineRows : kFourLineRows, device);
+    const StringGrid* grid = form_.Alarm->StringGrid2;
+    std::vector<DetectorCells> rows;
+    rows.reserve(static_cast<std::size_t>(std::max(grid->RowCount() - 1, 0)));
+    for (int row = 1; row < grid->RowCount(); ++row) {
+      rows.push_back(
+          {grid->Cells(1, row), grid->Cells(2, row), grid->Cells(3, row), grid->Cells(4, row)});
+    }
+    return rows;
+  }
+
+ private:
+  TForm1& form_;
+  bool busy_ = false;
+};
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("Form1"));
@@ -484,20 +557,24 @@ void TForm1::LoadSmokeTab() {
   // The smoke-removal screen fills TabSheet6 from the configuration here.
 }
 
-void TForm1::ReadConfigExecute() {
-  // The transfer reads the console's memory here.
+ConsoleTransfer& TForm1::Transfer() {
+  if (!transfer_) {
+    transferView_ = std::make_unique<TransferView>(*this);
+    transfer_ = std::make_unique<ConsoleTransfer>(*transferView_);
+  }
+  return *transfer_;
 }
 
-void TForm1::WriteConfigExecute() {
-  // The transfer writes the configuration into the console here.
-}
+void TForm1::ReadConfigExecute() { Transfer().ReadConfigExecute(); }
+
+void TForm1::WriteConfigExecute() { Transfer().WriteConfigExecute(); }
 
 void TForm1::PrintConfigExecute() {
   // The report prints the detector tables here.
 }
 
 void TForm1::CloseCommPort() {
-  // The transfer closes CommPort1 here.
+  if (transfer_) transfer_->CloseCommPort();
 }
 
 void TForm1::HelpConfigExecute() {
@@ -519,6 +596,12 @@ void TForm1::FormClose() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  // A running transfer ends first, as if the console had stopped answering; the close follows.
+  if (transfer_ && transfer_->Running()) {
+    event->ignore();
+    transfer_->Abort([this] { close(); });
+    return;
+  }
   // A zone name that cannot be written keeps the window open, with the error shown.
   bool closed = false;
   guarded(this, [&] {

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
+#include <memory>
 
 #include "common/services.h"
 #include "configurator/files/configstate.h"
@@ -18,9 +19,11 @@ class QToolButton;
 namespace kalvo {
 
 class AlarmScreen;
+class ConsoleTransfer;
 class StatusBar;
 class StringGrid;
 class TForm3;
+class TransferView;
 
 // The configurator's main window: the actions, the toolbar, the six screens on PageControl1 and
 // the status bar; creating, opening and closing a configuration. The screens reach the
@@ -119,6 +122,8 @@ class TForm1 : public QMainWindow {
   void PrintConfigExecute();  // detector report
   // Closes the serial port, whatever state it is in; the transfer's port is closed here.
   void CloseCommPort();
+  // The transfer to and from the console, with its CommPort1 and Timer1; made at first use.
+  ConsoleTransfer& Transfer();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -130,6 +135,8 @@ class TForm1 : public QMainWindow {
   void setFileActions(bool open, bool read, bool transfer);
 
   ConfigState state_;
+  std::unique_ptr<TransferView> transferView_;  // declared first: the transfer uses it
+  std::unique_ptr<ConsoleTransfer> transfer_;
 };
 
 }  // namespace kalvo

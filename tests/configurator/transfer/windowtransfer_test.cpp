@@ -1,0 +1,186 @@
+// F9 and F8 through the main window: the window's states during and after a transfer, and
+// closing the window while one runs.
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <optional>
+#include <span>
+
+#include "common/inifile.h"
+#include "configurator/image/encoder/imageencoder.h"
+#include "configurator/transfer/transfertexts.h"
+#include "configurator/ui/alarmscreen.h"
+#include "configurator/ui/mainwindow.h"
+#include "configurator/ui/statusbar.h"
+#include "configurator/ui/stringgrid.h"
+#include "tests/configurator/transfer/transfertest.h"
+#include "tests/support/fakeservices.h"
+
+namespace kalvo::test {
+namespace {
+
+using Mode = BlockConsole::Mode;
+using std::chrono::milliseconds;
+
+// What the window showed at one moment of a transfer.
+struct WindowState {
+  bool running = false;
+  std::array<bool, 5> actions{};  // FileOpen1, NewConfig, ReadConfig, PrintConfig, WriteConfig
+  bool screensVisible = false;
+  bool screensEnabled = false;
+  bool progressVisible = false;
+  QString status;
+};
+
+class WindowTransferTest : public ::testing::Test {
+ protected:
+  WindowTransferTest() {
+    QApplication::setQuitOnLastWindowClosed(false);
+    TransferTiming timing = fastTiming();
+    timing.writePause = milliseconds(2);
+    timing.readPause = milliseconds(2);
+    form.Transfer().setTiming(timing);
+    form.Transfer().setMenuBankPath(folder.file(QStringLiteral("rus.lng")));
+    form.show();
+  }
+
+  QString writeConfig() {
+    QString config = folder.file(QStringLiteral("obj.cnf"));
+    writeBytes(config, cp1251Lines("[СИСТЕМА]\nНАИМЕНОВАНИЕ=КАЛВО\n[ПРИБОРЫ]\nПУ-П=-8\nППКП1=-4\n"
+                                   "[ЗОНА]\n1=ВХОД\n2=СКЛАД\n"));
+    writeBytes(folder.file(QStringLiteral("obj.tb0")),
+               cp1251Lines("[И01-01]\nТИП=ТЕПЛОВОЙ\nЗОНА=ВХОД\nТЕКСТ=КОРИДОР\nСОСТОЯНИЕ=ВКЛ\n"));
+    return config;
+  }
+
+  WindowState now() {
+    WindowState s;
+    s.running = form.Transfer().Running();
+    const std::array<QAction*, 5> actions = {form.FileOpen1, form.NewConfig, form.ReadConfig,
+                                             form.PrintConfig, form.WriteConfig};
+    for (std::size_t i = 0; i < actions.size(); ++i) s.actions[i] = actions[i]->isEnabled();
+    s.screensVisible = form.PageControl1->isVisible();
+    s.screensEnabled = form.PageControl1->isEnabled();
+    s.progressVisible = form.ProgressBar1->isVisible();
+    s.status = form.StatusBar1->PanelText(1);
+    return s;
+  }
+
+  // Records the window's state once the transfer has moved `blocks` blocks.
+  void sampleAfter(const BlockConsole& console, std::size_t blocks) {
+    auto* poll = new QTimer(&form);
+    QObject::connect(poll, &QTimer::timeout, poll, [this, poll, &console, blocks] {
+      const BlockConsole::Session s = console.lastSession();
+      if (s.blocks.size() + static_cast<std::size_t>(s.served) < blocks) return;
+      during = now();
+      poll->deleteLater();
+    });
+    poll->start(5);
+  }
+
+  TempFolder folder;
+  AbsentPorts ports{folder.path()};
+  ScopedPortTiming portTiming{ScopedPortTiming::withoutPauses()};
+  TForm1 form;
+  std::optional<WindowState> during;
+};
+
+TEST_F(WindowTransferTest, F9WritesTheOpenConfigurationWithTheScreensShownButClosed) {
+  form.FileOpen1Accept(writeConfig());
+  BlockConsole console;
+  EmulatedLine line(3, console);
+  sampleAfter(console, 50);
+
+  form.WriteConfig->trigger();
+
+  ASSERT_EQ(fakeDialogs().messages.size(), 1U);
+  EXPECT_EQ(fakeDialogs().messages.back().text, kWriteFinished);
+  EXPECT_TRUE(joined(console.lastSession().blocks) ==
+              readBytes(folder.file(QStringLiteral("obj.bin"))));
+  ASSERT_TRUE(during.has_value());
+  EXPECT_TRUE(during->running);
+  EXPECT_EQ(during->actions, (std::array<bool, 5>{}));
+  EXPECT_TRUE(during->screensVisible);
+  EXPECT_FALSE(during->screensEnabled);
+  EXPECT_TRUE(during->progressVisible);
+  EXPECT_EQ(during->status, kWriteStatus);
+
+  const WindowState after = now();
+  EXPECT_EQ(after.actions, (std::array<bool, 5>{true, true, true, true, true}));
+  EXPECT_TRUE(after.screensVisible && after.screensEnabled);
+  EXPECT_FALSE(after.progressVisible);
+  EXPECT_EQ(form.ProgressBar1->value(), 0);
+  EXPECT_EQ(after.status, QString());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_TRUE(form.Transfer().CommPort1.Open());
+}
+
+TEST_F(WindowTransferTest, F8ReadsTheConsoleWithTheScreensHiddenThenOpensWhatItSaved) {
+  const QString written = writeConfig();
+  ConfigImage image = encodeConfigFile(written);
+  BlockConsole console(Mode::Send);
+  console.setMemory(image.copyOut({0, 0x10000}));
+  EmulatedLine line(3, console);
+  fakeDialogs().answers.push_back(MsgYes);
+  fakeDialogs().saveAnswers.push_back(folder.file(QStringLiteral("read")));
+  sampleAfter(console, 600);
+
+  form.ReadConfig->trigger();
+
+  ASSERT_TRUE(during.has_value());
+  EXPECT_TRUE(during->running);
+  EXPECT_EQ(during->actions, (std::array<bool, 5>{}));
+  EXPECT_FALSE(during->screensVisible);
+  EXPECT_TRUE(during->progressVisible);
+  EXPECT_EQ(during->status, kReadMenuStatus);
+
+  const QString config = folder.file(QStringLiteral("read.cnf"));
+  EXPECT_EQ(form.State().ConfigFile, config);
+  const WindowState after = now();
+  EXPECT_EQ(after.actions, (std::array<bool, 5>{true, true, true, true, true}));
+  EXPECT_TRUE(after.screensVisible);
+  EXPECT_EQ(form.StatusBar1->PanelText(0), QStringLiteral("  ИСТОЧНИК:  read"));
+  EXPECT_EQ(form.Alarm->StringGrid1->Cells(1, 1),
+            IniFile(config).ReadString(QStringLiteral("ЗОНА"), QStringLiteral("1"), QString()));
+  EXPECT_FALSE(form.Alarm->StringGrid1->Cells(1, 1).isEmpty());
+}
+
+TEST_F(WindowTransferTest, ClosingDuringATransferEndsItFirstAndKeyCommandsWait) {
+  form.FileOpen1Accept(writeConfig());
+  BlockConsole console;
+  EmulatedLine line(3, console);
+  TransferTiming slow = fastTiming();
+  slow.writePause = milliseconds(20);
+  form.Transfer().setTiming(slow);
+  std::optional<bool> closedAtOnce;
+  bool recoveryAsked = true;
+  auto* poll = new QTimer(&form);
+  QObject::connect(poll, &QTimer::timeout, poll, [&] {
+    if (console.lastSession().blocks.size() < 5) return;
+    poll->stop();
+    const QKeyEvent recovery(QEvent::KeyPress, Qt::Key_E, Qt::ControlModifier | Qt::AltModifier);
+    recoveryAsked = form.FormKeyDown(recovery);
+    closedAtOnce = form.close();
+  });
+  poll->start(5);
+
+  form.WriteConfig->trigger();
+
+  ASSERT_TRUE(closedAtOnce.has_value());
+  EXPECT_FALSE(*closedAtOnce);
+  EXPECT_FALSE(recoveryAsked);
+  ASSERT_EQ(fakeDialogs().messages.size(), 1U);
+  EXPECT_EQ(fakeDialogs().messages.back().text, kLostLink);
+  EXPECT_FALSE(form.State().RecoveryMode);
+  EXPECT_LT(console.lastSession().blocks.size(), 100U);
+  // The close comes once the transfer has returned, and closes the port.
+  EXPECT_TRUE(processUntil([&] { return !form.isVisible(); }));
+  EXPECT_FALSE(form.Transfer().CommPort1.Open());
+  EXPECT_TRUE(line.pty().waitProgramClosed());
+}
+
+}  // namespace
+}  // namespace kalvo::test

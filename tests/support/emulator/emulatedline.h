@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QByteArray>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "port/wakeevent.h"
+#include "tests/support/serial/ptyport.h"
+
+// The far end of a serial line, played over a pseudo-terminal that the program opens as COM n:
+// a thread of its own reads what the program sends, hands it byte by byte to a device (what the
+// console does with it) and writes the device's replies back. Devices plug in through LineDevice;
+// the line itself knows nothing of any protocol.
+namespace kalvo::test {
+
+using LineClock = std::chrono::steady_clock;
+
+// What a device may do on its line: queue bytes to be sent.
+class LineSender {
+ public:
+  virtual ~LineSender() = default;
+  // Queues `bytes` to leave no earlier than `at`, in one write (a paced line sends them one byte
+  // time apart, each once its bits would have crossed the wire). Two sends are two writes.
+  virtual void send(const QByteArray& bytes, LineClock::time_point at) = 0;
+};
+
+// The device at the far end. Every call comes on the line's thread, one at a time.
+class LineDevice {
+ public:
+  virtual ~LineDevice() = default;
+  // The program's side was closed, or opened again: the exchange starts over. Replies still
+  // queued were dropped.
+  virtual void sessionStarted() = 0;
+  // One byte from the program; `at` is when its last bit arrived (on a paced line, one byte time
+  // after the byte before it at the earliest).
+  virtual void received(std::uint8_t byte, LineClock::time_point at, LineSender& line) = 0;
+};
+
+struct LineOptions {
+  // Pace both directions at the byte time of the line below; otherwise bytes pass at once.
+  bool paced = false;
+  int baud = 19200;
+  int bitsPerByte = 11;  // start bit, 8 data bits, parity, stop bit
+
+  std::chrono::nanoseconds byteTime() const {
+    return std::chrono::nanoseconds(std::int64_t{1'000'000'000} * bitsPerByte / baud);
+  }
+};
+
+// The pseudo-terminal of COM n (KALVO_COM<n> names it while this object lives) and the thread
+// that serves `device` on it, from construction to stop() or destruction. The device must outlive
+// the line.
+//
+// Sessions: TCommPort drops its output queue at every open and every close of the port; the
+// master runs in packet mode, so that flush is seen even when a close and the next open come too
+// close together for the hang-up between them to be noticed. Either sign starts a new session
+// (so does a PurgeOut of the program's own, which the configurator never makes).
+class EmulatedLine final : private LineSender {
+ public:
+  EmulatedLine(int comNumber, LineDevice& device, LineOptions options = {});
+  ~EmulatedLine() override;
+  EmulatedLine(const EmulatedLine&) = delete;
+  EmulatedLine& operator=(const EmulatedLine&) = delete;
+
+  bool ok() const { return running_; }
+  int comNumber() const { return pty_.comNumber(); }
+  PtyPort& pty() { return pty_; }
+  const LineOptions& options() const { return options_; }
+
+  // Ends the thread; queued replies are dropped. Safe to call twice.
+  void stop();
+
+  // Counters since construction, safe from any thread.
+  std::int64_t bytesReceived() const { return bytesIn_; }
+  std::int64_t bytesSent() const { return bytesOut_; }
+  int sessionStarts() const { return sessions_; }
+
+ private:
+  struct Pending {
+    LineClock::time_point due;
+    QByteArray bytes;
+  };
+
+  void send(const QByteArray& bytes, LineClock::time_point at) override;
+  void run();
+  void startSession();
+  // Reads what waits at the master; false when the program's side is closed.
+  bool readMaster();
+  // Writes every queued reply that is due; returns when the next one is due.
+  std::optional<LineClock::time_point> flushDue();
+
+  PtyPort pty_;
+  LineDevice& device_;
+  const LineOptions options_;
+  WakeEvent stopEvent_;
+  std::atomic<bool> stopping_{false};
+  bool running_ = false;
+  std::thread thread_;
+
+  // Line thread only.
+  std::deque<Pending> pending_;
+  LineClock::time_point rxClock_{};  // arrival of the last byte received
+  LineClock::time_point txClock_{};  // departure of the last byte queued
+  bool programClosed_ = true;
+
+  std::atomic<std::int64_t> bytesIn_{0};
+  std::atomic<std::int64_t> bytesOut_{0};
+  std::atomic<int> sessions_{0};
+};
+
+}  // namespace kalvo::test
