@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,6 +21,8 @@
 namespace kalvo::test {
 
 using LineClock = std::chrono::steady_clock;
+
+class EmulatedLine;
 
 // What a device may do on its line: queue bytes to be sent.
 class LineSender {
@@ -40,6 +43,16 @@ class LineDevice {
   // One byte from the program; `at` is when its last bit arrived (on a paced line, one byte time
   // after the byte before it at the earliest).
   virtual void received(std::uint8_t byte, LineClock::time_point at, LineSender& line) = 0;
+  // The program opened its side of the line, once per open, after the open has dropped what
+  // waited for it: a device that speaks first does so here (a link unit greets every reopened
+  // port). Nothing by default.
+  virtual void programOpened(LineClock::time_point at, LineSender& line) {
+    (void)at;
+    (void)line;
+  }
+  // The line begins serving the device (before its thread runs), or has stopped (nullptr, after
+  // its thread ended). Through it a device may act of its own accord (EmulatedLine::post).
+  virtual void attached(EmulatedLine* line) { (void)line; }
 };
 
 struct LineOptions {
@@ -61,6 +74,11 @@ struct LineOptions {
 // master runs in packet mode, so that flush is seen even when a close and the next open come too
 // close together for the hang-up between them to be noticed. Either sign starts a new session
 // (so does a PurgeOut of the program's own, which the configurator never makes).
+//
+// Opens: a flush does not tell an open from a close, so the line also watches the device node
+// (inotify reports every open and close of it, in order). LineDevice::programOpened comes once
+// per open, after that open's flush has been seen (or, should the flush have been read before
+// the open, a little later), so that what the device sends then reaches the program.
 class EmulatedLine final : private LineSender {
  public:
   EmulatedLine(int comNumber, LineDevice& device, LineOptions options = {});
@@ -69,6 +87,8 @@ class EmulatedLine final : private LineSender {
   EmulatedLine& operator=(const EmulatedLine&) = delete;
 
   bool ok() const { return running_; }
+  // The line can tell the program's opens apart (LineDevice::programOpened is called).
+  bool seesOpens() const { return notifyFd_ >= 0; }
   int comNumber() const { return pty_.comNumber(); }
   PtyPort& pty() { return pty_; }
   const LineOptions& options() const { return options_; }
@@ -76,10 +96,17 @@ class EmulatedLine final : private LineSender {
   // Ends the thread; queued replies are dropped. Safe to call twice.
   void stop();
 
+  // From any thread: runs `action` on the line's thread at its next pass (at once when it is
+  // idle), with the time and the line to send on. Actions posted after stop() never run.
+  using Action = std::function<void(LineClock::time_point now, LineSender& line)>;
+  void post(Action action);
+
   // Counters since construction, safe from any thread.
   std::int64_t bytesReceived() const { return bytesIn_; }
   std::int64_t bytesSent() const { return bytesOut_; }
   int sessionStarts() const { return sessions_; }
+  // Opens of the program's side (a probe that opens and closes at once counts too).
+  int programOpens() const { return opens_; }
 
  private:
   struct Pending {
@@ -94,11 +121,19 @@ class EmulatedLine final : private LineSender {
   bool readMaster();
   // Writes every queued reply that is due; returns when the next one is due.
   std::optional<LineClock::time_point> flushDue();
+  void runPosted();
+  // Takes the opens and closes of the program's side that the device node reported.
+  void readNotify();
+  // Tells the device of an open once it is safe to speak; returns when that will be, if pending.
+  std::optional<LineClock::time_point> announceOpen();
 
   PtyPort pty_;
   LineDevice& device_;
   const LineOptions options_;
   WakeEvent stopEvent_;
+  WakeEvent postEvent_;
+  std::mutex postMutex_;
+  std::deque<Action> posted_;  // under postMutex_
   std::atomic<bool> stopping_{false};
   bool running_ = false;
   std::thread thread_;
@@ -108,10 +143,16 @@ class EmulatedLine final : private LineSender {
   LineClock::time_point rxClock_{};  // arrival of the last byte received
   LineClock::time_point txClock_{};  // departure of the last byte queued
   bool programClosed_ = true;
+  int notifyFd_ = -1;
+  int openCount_ = 0;         // opens of the program's side minus its closes, as reported
+  bool openPending_ = false;  // an open not yet announced to the device
+  bool flushSeen_ = false;    // ... and its flush was seen
+  LineClock::time_point openAt_{};
 
   std::atomic<std::int64_t> bytesIn_{0};
   std::atomic<std::int64_t> bytesOut_{0};
   std::atomic<int> sessions_{0};
+  std::atomic<int> opens_{0};
 };
 
 }  // namespace kalvo::test

@@ -1,0 +1,458 @@
+// The service console over its real serial port against the console emulator on a
+// pseudo-terminal: the link unit's "!", the consoles' replies and events, and the fault plan.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <memory>
+#include <string>
+
+#include "port/commport.h"
+#include "service/ui/commportlink.h"
+#include "service/ui/controls.h"
+#include "service/ui/mainwindow.h"
+#include "tests/support/emulator/frameconsole.h"
+#include "tests/support/fakeservices.h"
+#include "tests/support/serial/serialtest.h"
+#include "tests/support/testfiles.h"
+
+namespace kalvo::service::test {
+namespace {
+
+using namespace std::chrono_literals;
+using kalvo::test::cp1251Lines;
+using kalvo::test::EmulatedLine;
+using kalvo::test::fakeDialogs;
+using kalvo::test::FrameConsole;
+using kalvo::test::processUntil;
+using kalvo::test::ScopedPortTiming;
+using kalvo::test::TempFolder;
+using kalvo::test::writeBytes;
+using Fault = FrameConsole::Fault;
+using FaultStep = FrameConsole::FaultStep;
+using CodeSet = FrameConsole::CodeSet;
+
+constexpr int kCom = 4;
+const QColor kGreen(0x00, 0x80, 0x00);
+const QColor kYellow(0xFF, 0xFF, 0x00);
+
+// The protocol's times at a quarter, with room for a loaded machine to bring the "!" in time.
+ServiceTiming fastTiming() {
+  ServiceTiming t = ServiceTiming{}.scaled(0.25);
+  t.linkCheckTimeout = 400ms;
+  return t;
+}
+
+// A journal line as the window writes it for a frame until events are decoded.
+QString hexLine(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
+
+QStringList hexLines(const std::vector<QByteArray>& frames) {
+  QStringList lines;
+  for (const QByteArray& f : frames) lines << hexLine(f);
+  return lines;
+}
+
+// The service console on COM4 in the given mode against a FrameConsole, its files in a folder of
+// its own. The emulator's line lives longer than the window, as a console outlives the program.
+class Rig {
+ public:
+  Rig(const FrameConsole::Options& options, int mode, const ServiceTiming& timing)
+      : console(options), line(kCom, console) {
+    qputenv("KALVO_DATA_DIR", folder.path().toLocal8Bit());
+    const std::string settings =
+        "[COM-порт]\nНОМЕР=4\n[КОММУНИКАЦИЯ]\nУСТРОЙСТВО=" + std::to_string(mode) + "\n";
+    writeBytes(folder.file(QStringLiteral("KalvoServiceP.ini")), cp1251Lines(settings.c_str()));
+    form = std::make_unique<TForm1>(std::make_unique<CommPortLink>(), timing);
+  }
+  ~Rig() {
+    form.reset();
+    qunsetenv("KALVO_DATA_DIR");
+  }
+  Rig(const Rig&) = delete;
+  Rig& operator=(const Rig&) = delete;
+
+  TForm1& w() const { return *form; }
+
+  QStringList journal() const {
+    QStringList lines;
+    for (int i = 0; i < form->ComboBox1->count(); ++i) lines << form->ComboBox1->itemText(i);
+    return lines;
+  }
+  bool queueEmpty() const {
+    for (const CommandSlot& s : form->Protocol().CommandQueue()) {
+      if (s.TriesLeft != 0) return false;
+    }
+    return true;
+  }
+  // Processes events until done() holds, noting every state text and lamp colour shown between
+  // the poll ticks.
+  bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
+    return processUntil(
+        [&] {
+          note(states, form->Panel15->text());
+          note(lamps, form->Shape1->BrushColor());
+          return done();
+        },
+        timeout);
+  }
+
+  TempFolder folder;
+  FrameConsole console;
+  EmulatedLine line;
+  std::unique_ptr<TForm1> form;
+  QStringList states;
+  std::vector<QColor> lamps;
+
+ private:
+  template <class List, class Value>
+  static void note(List& list, const Value& value) {
+    if (list.empty() || list.back() != value) list.push_back(value);
+  }
+};
+
+FrameConsole::Console console(std::uint8_t address, CodeSet codeSet = CodeSet::Older) {
+  FrameConsole::Console c;
+  c.address = address;
+  c.codeSet = codeSet;
+  return c;
+}
+
+FrameConsole::Options consolesBehindALinkUnit() {
+  FrameConsole::Options o;
+  o.consoles = {console(5), console(7, CodeSet::Newer)};
+  return o;
+}
+
+// At the protocol's own times and the port's own pauses: a command queued in the remote mode goes
+// out as its seven bytes after the link unit's "!" to the reopened port; the reply lands in the
+// journal and frees the slot. A command to the link unit itself is answered by it, and the event
+// that it causes follows the reply in the journal.
+TEST(ServiceEmulatorTest, AQueuedCommandGoesOutAfterTheGreetingAndIsConfirmed) {
+  Rig rig(consolesBehindALinkUnit(), 0, ServiceTiming{});
+  ASSERT_TRUE(rig.line.ok());
+  ASSERT_TRUE(rig.line.seesOpens());
+  TForm1& w = rig.w();
+  ASSERT_TRUE(w.CommPort1().Open());
+  EXPECT_EQ(w.Protocol().Mode(), CommMode::Remote);
+
+  QElapsedTimer took;
+  took.start();
+  w.Protocol().QueueCommand(5, 0x8A, 0x12, 0x03);
+  ASSERT_TRUE(rig.runUntil([&] { return rig.queueEmpty(); }));
+  const QByteArray sent = QByteArray::fromHex("0520 8A12 0300 3B");
+  std::vector<FrameConsole::Heard> heard = rig.console.frames();
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].bytes, sent);
+  EXPECT_TRUE(heard[0].greeted);
+  EXPECT_TRUE(heard[0].answered);
+  // Opened by the window, then reopened for the frame: greeted each time.
+  EXPECT_EQ(heard[0].open, 2);
+  EXPECT_EQ(rig.console.greetings(), 2);
+  const QByteArray reply = FrameConsole::frame(0x20, 5, 0x8A, 0x12, 0x03);
+  EXPECT_EQ(rig.journal(), QStringList{hexLine(reply)});
+  EXPECT_EQ(w.Panel15->text(), ConsoleProtocol::kStateNormal);
+  EXPECT_EQ(w.Shape1->BrushColor(), kGreen);
+  // The first tick comes a poll period after the start; the exchange adds the reopen's pauses.
+  EXPECT_GE(took.elapsed(), 1000);
+
+  w.Protocol().QueueCommand(32, 0x82, 0, 0);
+  ASSERT_TRUE(rig.runUntil([&] { return rig.queueEmpty(); }));
+  heard = rig.console.frames();
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[1].bytes, FrameConsole::frame(32, 0x20, 0x82, 0, 0));
+  EXPECT_TRUE(heard[1].greeted);
+  const QString unitReply = hexLine(FrameConsole::frame(0x20, 32, 0x82, 0, 0));
+  EXPECT_EQ(rig.journal(), (QStringList{hexLine(reply), unitReply, unitReply}));
+  EXPECT_EQ(rig.console.discardedBytes(), 0);
+  EXPECT_TRUE(fakeDialogs().messages.empty());
+}
+
+// One fault of the plan against a command, and a second command queued behind it.
+struct FaultCase {
+  const char* name;
+  std::vector<FaultStep> acks;
+  std::vector<FaultStep> replies;
+  int failedTries;  // tries of the first command that fail (four: it is dropped)
+};
+
+class ServiceFaultTest : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(ServiceFaultTest, TheCommandIsTriedAgainUntilAGoodReplyOrFourFailures) {
+  const FaultCase& c = GetParam();
+  ScopedPortTiming portTiming{ScopedPortTiming::withoutPauses()};
+  Rig rig(consolesBehindALinkUnit(), 0, fastTiming());
+  ASSERT_TRUE(rig.line.seesOpens());
+  // The plan starts with the first reopen, after the window's own open was greeted.
+  ASSERT_TRUE(rig.runUntil([&] { return rig.console.greetings() == 1; }));
+  rig.console.planAcks(c.acks);
+  rig.console.planReplies(c.replies);
+  TForm1& w = rig.w();
+  w.Protocol().QueueCommand(5, 0x8A, 0x12, 0x03);
+  w.Protocol().QueueCommand(5, 0x84, 0x00, 0x01);
+  ASSERT_TRUE(rig.runUntil([&] { return rig.queueEmpty(); }));
+
+  const QByteArray first = FrameConsole::frame(5, 0x20, 0x8A, 0x12, 0x03);
+  const QByteArray second = FrameConsole::frame(5, 0x20, 0x84, 0x00, 0x01);
+  const bool dropped = c.failedTries == ConsoleProtocol::kTriesPerCommand;
+  // A try whose "!" failed sends nothing.
+  int sentTries = 1 + c.failedTries - static_cast<int>(c.acks.size());
+  if (dropped) sentTries = c.failedTries - static_cast<int>(c.acks.size());
+  std::vector<QByteArray> expectedHeard(static_cast<std::size_t>(sentTries), first);
+  expectedHeard.push_back(second);
+  std::vector<QByteArray> heard;
+  for (const FrameConsole::Heard& h : rig.console.frames()) {
+    heard.push_back(h.bytes);
+    EXPECT_TRUE(h.greeted);
+  }
+  EXPECT_EQ(heard, expectedHeard);
+
+  std::vector<QByteArray> journal;
+  if (!dropped) journal.push_back(FrameConsole::frame(0x20, 5, 0x8A, 0x12, 0x03));
+  journal.push_back(FrameConsole::frame(0x20, 5, 0x84, 0x00, 0x01));
+  EXPECT_EQ(rig.journal(), hexLines(journal));
+
+  EXPECT_EQ(rig.states.contains(ConsoleProtocol::kStateError), dropped);
+  const bool sawYellow = std::find(rig.lamps.begin(), rig.lamps.end(), kYellow) != rig.lamps.end();
+  EXPECT_EQ(sawYellow, c.failedTries > 0);
+  EXPECT_EQ(w.Panel15->text(), ConsoleProtocol::kStateNormal);
+  EXPECT_EQ(w.Shape1->BrushColor(), kGreen);
+  EXPECT_EQ(rig.console.discardedBytes(), 0);
+  EXPECT_TRUE(fakeDialogs().messages.empty());
+}
+
+FaultStep step(Fault kind, std::chrono::milliseconds delay = 0ms, QByteArray bytes = {}) {
+  FaultStep s;
+  s.kind = kind;
+  s.delay = delay;
+  s.bytes = std::move(bytes);
+  return s;
+}
+
+FaultStep repeated(FaultStep s, int times) {
+  s.times = times;
+  return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ServiceFaultTest,
+    ::testing::Values(FaultCase{"Good", {}, {}, 0},
+                      FaultCase{"NoGreeting", {step(Fault::Silence)}, {}, 1},
+                      FaultCase{"AnotherByteForTheGreeting", {step(Fault::BadChecksum)}, {}, 1},
+                      FaultCase{"AByteBehindTheGreeting", {step(Fault::ExtraBytes)}, {}, 1},
+                      FaultCase{"GreetingAfterTheTimeOut", {step(Fault::Late, 1500ms)}, {}, 1},
+                      FaultCase{"SilentFourTimes",
+                                {},
+                                {repeated(step(Fault::Silence), ConsoleProtocol::kTriesPerCommand)},
+                                4},
+                      FaultCase{"BadChecksum", {}, {step(Fault::BadChecksum)}, 1},
+                      FaultCase{"NoiseInsteadOfTheReply", {}, {step(Fault::Noise)}, 1},
+                      // More than 16 bytes: thrown away at once.
+                      FaultCase{
+                          "LongNoise", {}, {step(Fault::Noise, 0ms, QByteArray(20, '\xA5'))}, 1},
+                      FaultCase{"SplitReply", {}, {step(Fault::Split, 40ms)}, 0},
+                      // Eight bytes waiting when the event comes: not a reply.
+                      FaultCase{"AByteInTheReplysWrite", {}, {step(Fault::ExtraBytes)}, 1},
+                      // The reply is taken alone; the stray byte goes with the next reopen.
+                      FaultCase{"AByteAfterTheReply", {}, {step(Fault::ExtraBytes, 100ms)}, 0},
+                      FaultCase{"LateWithinTheTimeOut", {}, {step(Fault::Late, 200ms)}, 0},
+                      // Still on its way at the next reopen, which drops it.
+                      FaultCase{"LateBeyondTheTimeOut", {}, {step(Fault::Late, 5s)}, 1}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// Frames the consoles send unasked reach the journal's one entry, each once: both code sets, the
+// bytes that serial drivers like to eat (CR, XON, XOFF, 0xFF; also on the way out), a frame in
+// two pieces. A frame with a bad checksum is dropped and the next one is taken all the same.
+TEST(ServiceEmulatorTest, EventFramesReachTheJournalEachOnce) {
+  ScopedPortTiming portTiming{ScopedPortTiming::withoutPauses()};
+  FrameConsole::Options options = consolesBehindALinkUnit();
+  options.consoles.push_back(console(13));
+  Rig rig(options, 0, fastTiming());
+  TForm1& w = rig.w();
+  // Nothing is taken as a frame before the first exchange. Its frame carries those bytes too.
+  w.Protocol().QueueCommand(13, 0x11, 0x13, 0xFF);
+  ASSERT_TRUE(rig.runUntil([&] { return rig.queueEmpty(); }));
+  ASSERT_EQ(rig.console.frames().size(), 1u);
+  EXPECT_EQ(rig.console.frames()[0].bytes, QByteArray::fromHex("0D20 1113 FF00 AF"));
+  EXPECT_EQ(rig.journal(), QStringList{hexLine(FrameConsole::frame(0x20, 13, 0x91, 0x13, 0xFF))});
+
+  struct Event {
+    QByteArray bytes;
+    bool journalled;
+  };
+  QByteArray corrupt = FrameConsole::eventFrame(33, 0x94, 0x11, 0x05);
+  corrupt[6] = static_cast<char>(corrupt.at(6) ^ 0x01);
+  const Event events[] = {
+      {FrameConsole::eventFrame(33, 0x94, 0x11, 0x04), true},  // older set: fire
+      {FrameConsole::eventFrame(7, 0x25, 0x09, 0x04), true},   // newer set: fire
+      {FrameConsole::eventFrame(0x0D, 0x11, 0x13, 0xFF), true},
+      {FrameConsole::eventFrame(0x21, 0xFF, 0x0D, 0x13), true},
+      {corrupt, false},
+      {FrameConsole::eventFrame(7, 0x2E, 0x01, 0x02), true},
+  };
+  QStringList expected = rig.journal();
+  for (const Event& e : events) {
+    SCOPED_TRACE(hexLine(e.bytes).toStdString());
+    ASSERT_TRUE(rig.console.sendRaw(e.bytes));
+    if (!e.journalled) {
+      // Taken from the line and dropped.
+      ASSERT_FALSE(w.Protocol().WaitFailed());
+      ASSERT_TRUE(rig.runUntil([&] { return w.Protocol().WaitFailed(); }));
+      EXPECT_EQ(w.CommPort1().InCount(), 0);
+      continue;
+    }
+    expected << hexLine(e.bytes);
+    ASSERT_TRUE(rig.runUntil([&] { return rig.journal().size() == expected.size(); }));
+  }
+  const QByteArray split = FrameConsole::eventFrame(5, 0x8A, 0x81, 0x04);
+  ASSERT_TRUE(rig.console.sendRaw(split.left(2)));
+  ASSERT_TRUE(rig.console.sendRaw(split.mid(2), 60ms));
+  expected << hexLine(split);
+  ASSERT_TRUE(rig.runUntil([&] { return rig.journal().size() == expected.size(); }));
+
+  // Nothing comes twice, however long the line stays quiet.
+  rig.runUntil([] { return false; }, 4 * fastTiming().pollPeriod);
+  EXPECT_EQ(rig.journal(), expected);
+  EXPECT_EQ(w.CommPort1().InCount(), 0);
+  EXPECT_TRUE(fakeDialogs().messages.empty());
+}
+
+// The debug request with nothing queued: an older console answers with a data block whose values
+// fill the debug fields; a bad block checksum fails at once and the next request is served. A
+// newer console answers with a frame of its own.
+TEST(ServiceEmulatorTest, DebugRequestsAreAnsweredByBothKindsOfConsole) {
+  ScopedPortTiming portTiming{ScopedPortTiming::withoutPauses()};
+  for (const CodeSet codeSet : {CodeSet::Older, CodeSet::Newer}) {
+    const bool older = codeSet == CodeSet::Older;
+    SCOPED_TRACE(older ? "older" : "newer");
+    FrameConsole::Options options;
+    FrameConsole::Console debugging = console(9, codeSet);
+    debugging.debugSign = 3;
+    debugging.debugStatus = 0x81;
+    debugging.debugLine = 12;
+    options.consoles = {debugging};
+    Rig rig(options, 0, fastTiming());
+    rig.console.planReplies({step(Fault::BadBlockChecksum)});
+    TForm1& w = rig.w();
+    w.SpinEdit2->setValue(9);
+    w.Protocol().setShortFormatConsole(!older);
+    w.Protocol().setDebugMode(true);
+    ASSERT_TRUE(rig.runUntil([&] { return !rig.journal().isEmpty(); }));
+
+    const QByteArray request = FrameConsole::frame(9, 0x20, 0x0E, 0x00, 0x29);
+    QByteArray reply = FrameConsole::frame(0x20, 12, 0x2E, 3, 0x81);
+    if (older) {
+      reply =
+          FrameConsole::reply(0x20, 9, 0x8E, 0x00, 0x29, QByteArray::fromHex("000000 03810C 00"));
+      ASSERT_EQ(reply.size(), 15);
+      EXPECT_EQ(w.Edit2->text(), QStringLiteral("3"));
+      EXPECT_EQ(w.Edit3->text(), QStringLiteral("129"));
+      EXPECT_EQ(w.Edit4->text(), QStringLiteral("12"));
+    }
+    EXPECT_EQ(rig.journal(), QStringList{hexLine(reply)});
+    const std::vector<FrameConsole::Heard> heard = rig.console.frames();
+    // A block checksum is there to fail only in the older console's reply.
+    ASSERT_EQ(heard.size(), older ? 2u : 1u);
+    for (const FrameConsole::Heard& h : heard) EXPECT_EQ(h.bytes, request);
+    EXPECT_EQ(rig.states.contains(ConsoleProtocol::kStateError), older);
+    EXPECT_EQ(w.Panel13->text(), ConsoleProtocol::kCommandDebugData);
+    EXPECT_EQ(w.Panel15->text(), ConsoleProtocol::kStateNormal);
+    EXPECT_EQ(w.Shape1->BrushColor(), kGreen);
+    EXPECT_TRUE(fakeDialogs().messages.empty());
+  }
+}
+
+// The local mode: no link unit and no reopen. A reply that comes after the time-out arrives
+// between two ticks and is taken as a frame of the console; the command is tried again. Then the
+// idle ticks check the link to the console of the field "ПУ".
+TEST(ServiceEmulatorTest, TheLocalModeTakesALateReplyAsAFrameAndTriesAgain) {
+  ScopedPortTiming portTiming{ScopedPortTiming::withoutPauses()};
+  FrameConsole::Options options;
+  options.linkUnit = false;
+  options.consoles = {console(0), console(5)};
+  ServiceTiming timing = ServiceTiming{}.scaled(0.25);
+  timing.replyTimeout = 300ms;
+  timing.pollPeriod = 1000ms;
+  Rig rig(options, 1, timing);
+  // Arrives 350 ms after the time-out and 650 ms before the next tick.
+  rig.console.planReplies({step(Fault::Late, 650ms)});
+  TForm1& w = rig.w();
+  w.Protocol().QueueCommand(5, 0x8A, 0x12, 0x03);
+  ASSERT_TRUE(rig.runUntil([&] { return rig.journal().size() >= 3; }));
+
+  const QString reply = hexLine(FrameConsole::frame(0x20, 5, 0x8A, 0x12, 0x03));
+  const QString linkReply = hexLine(FrameConsole::frame(0x20, 0, 0x80, 0, 0));
+  EXPECT_EQ(rig.journal().mid(0, 3), (QStringList{reply, reply, linkReply}));
+  const std::vector<FrameConsole::Heard> heard = rig.console.frames();
+  ASSERT_GE(heard.size(), 3u);
+  const QByteArray command = FrameConsole::frame(5, 0x20, 0x8A, 0x12, 0x03);
+  EXPECT_EQ(heard[0].bytes, command);
+  EXPECT_EQ(heard[1].bytes, command);
+  EXPECT_EQ(heard[2].bytes, FrameConsole::frame(0, 0x20, 0, 0, 0));
+  EXPECT_EQ(rig.console.greetings(), 0);
+  EXPECT_EQ(rig.line.programOpens(), 1);
+  EXPECT_EQ(w.Panel13->text(), ConsoleProtocol::kCommandLinkCheck);
+  EXPECT_EQ(w.Protocol().LinkFailCount(), 0);
+  EXPECT_TRUE(fakeDialogs().messages.empty());
+}
+
+// The emulator itself on a bare port: one "!" for every open, however fast the reopens come, with
+// the greeting's fault plan taken one open at a time; received bytes are cut into frames again
+// after garbage, and a frame cut short by a close is dropped.
+TEST(ServiceEmulatorTest, TheLinkUnitGreetsEveryOpenOnceAndFramesAreFoundAgain) {
+  ScopedPortTiming portTiming{ScopedPortTiming::withoutPauses()};
+  FrameConsole::Options options;
+  options.consoles = {console(5)};
+  FrameConsole emulator(options);
+  EmulatedLine line(kCom, emulator);
+  ASSERT_TRUE(line.seesOpens());
+  emulator.planAcks({step(Fault::Silence), step(Fault::BadChecksum), step(Fault::ExtraBytes)});
+  TCommPort port;
+  port.setComNumber(kCom);
+  const QByteArray expected[] = {QByteArray(), QByteArray(1, '\xDE'), QByteArray("!\x55", 2)};
+  constexpr int kRounds = 20;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    port.setOpen(true);
+    ASSERT_TRUE(port.Open());
+    const QByteArray want = round < 3 ? expected[round] : QByteArray(1, '!');
+    if (want.isEmpty()) {
+      EXPECT_FALSE(processUntil([&] { return port.InCount() > 0; }, 200ms));
+    } else {
+      ASSERT_TRUE(processUntil([&] { return port.InCount() >= want.size(); }));
+      processUntil([] { return false; }, 20ms);  // nothing more behind it
+      QByteArray got(port.InCount(), '\0');
+      port.Read(got.data(), static_cast<int>(got.size()));
+      EXPECT_EQ(got, want);
+    }
+    port.setOpen(false);
+  }
+  EXPECT_EQ(emulator.greetings(), kRounds);
+  EXPECT_EQ(line.programOpens(), kRounds);
+
+  port.setOpen(true);
+  const QByteArray a = FrameConsole::frame(5, 0x20, 0x8A, 0x12, 0x03);
+  const QByteArray b = FrameConsole::frame(40, 0x20, 0x00, 0x00, 0x00);  // nobody's address
+  const QByteArray garbage("\x01\x02\x03", 3);
+  const QByteArray stream = garbage + a + b + a.left(4);
+  port.Write(stream.constData(), static_cast<int>(stream.size()));
+  ASSERT_TRUE(processUntil([&] { return emulator.receivedBytes().endsWith(stream); }));
+  port.setOpen(false);
+  port.setOpen(true);
+  port.Write(a.constData(), static_cast<int>(a.size()));
+  ASSERT_TRUE(processUntil([&] { return emulator.frames().size() == 3; }));
+  const std::vector<FrameConsole::Heard> heard = emulator.frames();
+  EXPECT_EQ(heard[0].bytes, a);
+  EXPECT_TRUE(heard[0].answered);
+  EXPECT_EQ(heard[1].bytes, b);
+  EXPECT_FALSE(heard[1].answered);
+  EXPECT_EQ(heard[2].bytes, a);
+  EXPECT_EQ(heard[2].open, kRounds + 2);
+  EXPECT_EQ(emulator.discardedBytes(), 3);
+  port.setOpen(false);
+}
+
+}  // namespace
+}  // namespace kalvo::service::test
