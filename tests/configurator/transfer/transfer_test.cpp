@@ -572,7 +572,12 @@ TEST_F(TransferTest, AnAbortEndsTheTransferCleanlyAndASecondOneIsRefused) {
   transfer.setTiming(slow);
   bool closed = false;
   int nestedBlocks = -1;
-  QTimer::singleShot(200, [&] {
+  // Act once the blocks flow, however long the probe took on a busy machine.
+  QTimer watch;
+  watch.setInterval(5);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (console.lastSession().blocks.size() < 3) return;
+    watch.stop();
     EXPECT_TRUE(transfer.Running());
     const std::size_t blocks = console.lastSession().blocks.size();
     transfer.WriteConfigExecute();  // refused: returns at once
@@ -580,6 +585,7 @@ TEST_F(TransferTest, AnAbortEndsTheTransferCleanlyAndASecondOneIsRefused) {
     nestedBlocks = static_cast<int>(console.lastSession().blocks.size() - blocks);
     transfer.Abort([&] { closed = true; });
   });
+  watch.start();
 
   transfer.WriteConfigExecute();
 
