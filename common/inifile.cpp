@@ -109,7 +109,9 @@ bool writeAtomically(const QByteArray& nativePath, const QByteArray& data) {
 // Reads the whole file. Returns false when it exists but cannot be read.
 bool readWhole(const QByteArray& nativePath, QByteArray& data) {
   data.clear();
-  const int fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking: a named pipe (or a device) in place of the file must not hang the open; only
+  // a regular file is read, and O_NONBLOCK does not change how a regular file reads.
+  const int fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -268,10 +270,10 @@ class IniDocument {
   void eraseSection(const QString& section) {
     refresh();
     const QString f = fold(section);
-    const auto before = sections_.size();
-    std::erase_if(sections_, [&](const IniSection& s) { return s.hasHeader && s.folded == f; });
-    if (sections_.size() == before) return;
+    const auto named = [&](const IniSection& s) { return s.hasHeader && s.folded == f; };
+    if (std::none_of(sections_.begin(), sections_.end(), named)) return;
     guardWritable();
+    std::erase_if(sections_, named);
     reindex();
     changed();
   }

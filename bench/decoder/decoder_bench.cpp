@@ -17,8 +17,8 @@ void BM_DecodeFullImage(benchmark::State& state) {
   const kalvo::ConfigImage image = kalvo::test::fullImage();
   QTemporaryDir folder;
   const QString base = folder.filePath(QStringLiteral("obj"));
-  // The loop variable only counts the iterations.
-  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+  // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the loop variable only counts iterations
+  for (auto _ : state) {
     const kalvo::ImageCheck check = kalvo::ValidateImage(image);
     if (!check.canDecode()) {
       state.SkipWithError("the full image was refused");

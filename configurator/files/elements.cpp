@@ -23,6 +23,8 @@ std::optional<RelayRef> relayCaption(const QString& caption) {
 
 bool validSlot(int slot) { return slot >= 1 && slot <= kModuleSlotCount; }
 
+constexpr int kRelayGroups = 8;
+
 }  // namespace
 
 // ---- Element names
@@ -148,7 +150,9 @@ StoredRelay readRelay(const IniFile& config, const QString& section) {
   if (relayModeUsesZone(s.mode)) {
     s.zone = config.ReadString(section, kRelayZoneKey, QString());
   } else if (relayModeUsesGroup(s.mode)) {
-    s.group = config.ReadInteger(section, kRelayZoneKey, -1) + 1;
+    // "ЗОНА" holds group - 1. A value edited by hand past the eight groups must not overflow
+    // here; the group spin shows 1..8 whatever it holds.
+    s.group = std::clamp(config.ReadInteger(section, kRelayZoneKey, -1), -1, kRelayGroups - 1) + 1;
   }
   s.delay = config.ReadInteger(section, kRelayDelayKey, 0);
   // Any value but 0 is a pulse (a supervised) output, as the image encoder reads it.
@@ -268,7 +272,8 @@ QString readModuleSlot(const IniFile& config, int slot) {
 std::optional<QString> moduleSaveRefusal(const IniFile& config, int slot, const ModuleId& id) {
   if (!validSlot(slot)) return noModuleSlotText();
   for (int other = 1; other <= kModuleSlotCount; ++other) {
-    if (other != slot && readModuleSlot(config, other) == id.text()) {
+    // Section names compare without case: a slot holding "a12-05" shares the section of A12-05.
+    if (other != slot && readModuleSlot(config, other).toCaseFolded() == id.text().toCaseFolded()) {
       return QStringLiteral("Модуль %1 уже записан в ячейку \"%2\": выберите другой адрес")
           .arg(id.text(), moduleSlotKey(other));
     }

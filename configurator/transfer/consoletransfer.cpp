@@ -58,11 +58,13 @@ class ConsoleTransfer::RunScope {
     transfer_.running_ = true;
     transfer_.aborted_ = false;
     transfer_.window_.configState().TransferRunning = true;
+    transfer_.window_.transferRunningChanged(true);
   }
   ~RunScope() {
     transfer_.running_ = false;
     transfer_.aborted_ = false;
     transfer_.window_.configState().TransferRunning = false;
+    transfer_.window_.transferRunningChanged(false);
     if (transfer_.afterAbort_) {
       // Later, from the event loop: the action's handler returns first.
       QMetaObject::invokeMethod(&transfer_, std::exchange(transfer_.afterAbort_, nullptr),

@@ -30,6 +30,9 @@ class TransferWindow {
   virtual void setProgressPosition(int position) = 0;   // 0 to 100
   virtual void setStatusText(const QString& text) = 0;  // status panel 1
   virtual void setBusyCursor(bool busy) = 0;
+  // A transfer starts or ends: what must not run inside one (a modal box would hold its waits)
+  // is unavailable meanwhile.
+  virtual void transferRunningChanged(bool /*running*/) {}
 
   // Column 1 (the mode) of some row of the scenario list is not empty.
   virtual bool scenarioModesPresent() = 0;

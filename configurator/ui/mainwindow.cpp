@@ -93,6 +93,8 @@ class TransferView final : public TransferWindow, public EncoderSource {
     form_.PrintConfig->setEnabled(printWrite);
     form_.WriteConfig->setEnabled(printWrite);
   }
+  // About's modal box would hold the transfer's wait until it closes, and the console gives up.
+  void transferRunningChanged(bool running) override { form_.AboutConfig->setEnabled(!running); }
   void setScreensEnabled(bool enabled) override { form_.PageControl1->setEnabled(enabled); }
   void hideScreens() override { form_.PageControl1->hide(); }
   void setProgressVisible(bool visible) override { form_.ProgressBar1->setVisible(visible); }

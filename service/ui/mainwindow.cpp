@@ -390,8 +390,10 @@ void TForm1::FormCreate() {
 
 void TForm1::FormActivate() {
   if (!FirstRun) return;
-  settings_->EraseSection(settings::kSetup);
+  // Cleared before the file is touched: a settings file that cannot be written must not bring
+  // its error back at every activation (closing the message box activates the window again).
   FirstRun = false;
+  settings_->EraseSection(settings::kSetup);
   // The help page opens a moment after the window has come up; the window does not wait.
   firstRunHelp_->start(timing_.firstRunHelpDelay);
 }

@@ -1,10 +1,14 @@
 #include "common/inifile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <chrono>
+#include <future>
 
 #include "common/errors.h"
 #include "common/textcodec.h"
@@ -230,6 +234,29 @@ TEST_F(IniFileTest, ExistingFileThatCannotBeReadIsNeverReplaced) {
   EXPECT_THROW(ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("1")),
                FileWriteError);
   EXPECT_TRUE(QFileInfo(path()).isDir());
+}
+
+TEST_F(IniFileTest, NamedPipeIsNotWaitedOnAndNeverReplaced) {
+  // A pipe given the name of a configuration has no writer: reading it must not block.
+  const QByteArray native = QFile::encodeName(dir.file(QStringLiteral("pipe.cnf")));
+  ASSERT_EQ(::mkfifo(native.constData(), 0600), 0);
+  auto reading = std::async(std::launch::async, [&] {
+    IniFile ini(dir.file(QStringLiteral("pipe.cnf")));
+    return ini.ReadString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("d"));
+  });
+  if (reading.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    // Release the blocked reader with an end of file, so that the failure does not hang.
+    const int fd = ::open(native.constData(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+    FAIL() << "reading a named pipe blocked";
+  }
+  EXPECT_EQ(reading.get(), QStringLiteral("d"));
+  IniFile ini(dir.file(QStringLiteral("pipe.cnf")));
+  EXPECT_THROW(ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("1")),
+               FileWriteError);
+  struct stat st {};
+  ASSERT_EQ(::stat(native.constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(IniFileTest, RewriteKeepsPermissionsAndLeavesNoTemporaryFile) {

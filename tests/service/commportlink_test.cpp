@@ -11,6 +11,8 @@
 #include "service/ui/commportlink.h"
 #include "service/ui/qtadapters.h"
 #include "tests/service/protocolfixture.h"
+#include "tests/support/serial/fakeserial.h"
+#include "tests/support/serial/serialtest.h"
 
 namespace kalvo::service::test {
 namespace {
@@ -98,6 +100,49 @@ TEST(CommPortLinkTest, CarriesAnExchangeOverTheSerialPortComponent) {
   protocol.Timer2Timer();
   EXPECT_EQ(protocol.CommandQueue()[0].TriesLeft, 4);
   EXPECT_FALSE(timer2.isActive());
+}
+
+// The local mode through the serial port component down to the driver: the address byte alone
+// leaves with the ninth bit set, the rest of the frame with it cleared.
+TEST(CommPortLinkTest, LocalModeSendsOnlyTheAddressByteWithMarkParity) {
+  const kalvo::test::ScopedPortTiming portTiming{kalvo::test::ScopedPortTiming::withoutPauses()};
+  kalvo::test::FakeSerialPort device{6};
+  CommPortLink link;
+  LineWait wait;
+  EventLoopClock clock(wait);
+  QTimer timer2;
+  QtPollTimer poll(timer2);
+  RecordingView view;
+  ConsoleProtocol protocol(link, clock, poll, view, ServiceTiming{});
+  link.setTriggerHandler([&](int count) { protocol.CommPort1TriggerAvail(count); });
+  link.setComNumber(6);
+  link.setOpen(true);
+  ASSERT_TRUE(link.Open());
+  protocol.setMode(CommMode::Local);
+
+  // Console 5 answers once the whole frame has left.
+  bool answered = false;
+  QTimer console;
+  QObject::connect(&console, &QTimer::timeout, [&] {
+    if (answered || device.sentBytes().size() < 7) return;
+    answered = true;
+    const Bytes reply = frameBytes(0x20, 5, 0x8A, 0x12, 0x03);
+    device.receive(QByteArray(reinterpret_cast<const char*>(reply.data()),
+                              static_cast<qsizetype>(reply.size())));
+  });
+  console.start(1ms);
+
+  protocol.QueueCommand(5, 0x8A, 0x12, 0x03);
+  protocol.Timer2Timer();
+  const std::vector<kalvo::test::SentByte> sent = device.sent();
+  ASSERT_EQ(sent.size(), 7u);
+  const Bytes expected{0x05, 0x20, 0x8A, 0x12, 0x03, 0x00, 0x3B};
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    EXPECT_EQ(sent[i].value, expected[i]) << i;
+    EXPECT_EQ(sent[i].parity, i == 0 ? paMark : paSpace) << i;
+  }
+  EXPECT_EQ(view.lamp(), Lamp::Green);
+  EXPECT_EQ(view.frames, std::vector<Bytes>{frameBytes(0x20, 5, 0x8A, 0x12, 0x03)});
 }
 
 }  // namespace

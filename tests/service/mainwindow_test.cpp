@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
@@ -149,6 +150,36 @@ TEST_F(ServiceWindowTest, FirstStartWritesTheSettingsOpensCom1AndShowsTheHelpOnc
   QTest::qWait(150);
   EXPECT_EQ(fakeShell().opened.size(), 1);
   EXPECT_TRUE(fakeDialogs().messages.empty());
+}
+
+// The first-run mark in a settings file that can be read but not written: the error is shown
+// once, not again at every activation of the window.
+TEST_F(ServiceWindowTest, FirstRunMarkThatCannotBeErasedIsReportedOnce) {
+  // A folder whose path leaves room for the settings file but not for the longer temporary file
+  // that every write goes through: reading works, writing fails, for any user.
+  const QString name = QStringLiteral("/KalvoServiceP.ini");
+  const qsizetype room = 4095 - name.size() - folder.path().size();
+  const qsizetype parts = (room + 200) / 201;
+  QString data = folder.path();
+  for (qsizetype i = 0; i < parts; ++i) {
+    data += QLatin1Char('/') + QString(room / parts - 1 + (i < room % parts ? 1 : 0), 'd');
+  }
+  ASSERT_EQ(data.size() + name.size(), 4095);
+  ASSERT_TRUE(QDir().mkpath(data));
+  useFolder(data);
+  writeSettings("[COM-порт]\nНОМЕР=9\n[УСТАНОВКА]\nСОСТОЯНИЕ=1\n");
+  ServiceTiming timing;
+  timing.firstRunHelpDelay = 10ms;
+  TForm1& w = open(timing);
+  ASSERT_TRUE(fakeDialogs().messages.empty());
+
+  QEvent activate(QEvent::WindowActivate);
+  for (int i = 0; i < 3; ++i) QApplication::sendEvent(&w, &activate);
+  QTest::qWait(100);
+  ASSERT_EQ(fakeDialogs().messages.size(), 1u);
+  EXPECT_EQ(fakeDialogs().messages.front().text,
+            QStringLiteral("Unable to write to ") + settingsPath());
+  EXPECT_TRUE(fakeShell().opened.isEmpty());  // the error ended the action
 }
 
 TEST_F(ServiceWindowTest, PortAndModeComeFromTheSettings) {

@@ -82,20 +82,21 @@ TEST_F(ProtocolTest, CommandThroughALinkUnitIsJournalledAsTheEventItCauses) {
 TEST_F(ProtocolTest, NoFrameIsSentWithoutTheLinkUnitsAcknowledgement) {
   const struct {
     const char* name;
-    std::optional<std::uint8_t> answer;
+    Bytes answer;  // what the link unit sends to the reopened port, in one piece
     bool portOpens;
     milliseconds failedAfter;
   } cases[] = {
-      {"no answer", std::nullopt, true, 800ms},
-      {"another byte", std::uint8_t{'?'}, true, 30ms},
-      {"port cannot be opened", std::uint8_t{'!'}, false, 800ms},
+      {"no answer", {}, true, 800ms},
+      {"another byte", {'?'}, true, 30ms},
+      {"\"!\" with a byte behind it", {kLinkAck, 0x55}, true, 800ms},
+      {"port cannot be opened", {kLinkAck}, false, 800ms},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ProtocolRig rig;
     rig.protocol.setMode(CommMode::Remote);
     rig.port.onOpened = [&] {
-      if (c.answer) rig.port.receive({*c.answer}, 30ms);
+      if (!c.answer.empty()) rig.port.receive(c.answer, 30ms);
     };
     rig.port.openFails = !c.portOpens;
     rig.protocol.QueueCommand(5, 0x82, 0, 0);
@@ -170,6 +171,8 @@ TEST_F(ProtocolTest, ReplyIsTakenOnlyWhenExactlyTheExpectedBytesWait) {
        0},
       {"an eighth byte with the reply", {{40ms, join(good, {0x55})}}, false, 2000ms, 8},
       {"header checksum wrong", {{40ms, corrupt}}, false, 40ms, 0},
+      {"silence", {}, false, 2000ms, 0},
+      {"reply after the time-out", {{2000ms, good}}, false, 2000ms, 0},
       {"16 bytes stay", {{40ms, Bytes(16, 0x11)}}, false, 2000ms, 16},
       {"17 bytes are thrown away", {{40ms, Bytes(17, 0x11)}}, false, 2000ms, 0},
   };

@@ -121,14 +121,17 @@ std::optional<DetectorKeys> detectorKeys(const TDetectorEntry& entry,
 
 // ---- Scenario steps and direction targets
 
-std::optional<OutputAddressText> stepOutput(const TScenarioStep& step, std::uint8_t relayUnitCode) {
+std::optional<OutputAddressText> stepOutput(const TScenarioStep& step, const ImageLayout& layout) {
   const int index = step.outputIndex;
-  if (step.outputCode == relayUnitCode) {
+  if (step.outputCode == layout.relayUnitCode()) {
     const auto unit = OutputDevice::relayUnit(index / 8 + 1);
     return unit ? OutputAddressText::make(*unit, index % 8 + 1) : std::nullopt;
   }
   const int device = static_cast<int>(bitField(step.outputCode, 3, 4));
   const int line = static_cast<int>(bitField(step.outputCode, 0, 3)) + 1;
+  // Codes past the last panel belong to the relay units or to nothing: such a step is no output
+  // of this complex, and a write would refuse it.
+  if (device > layout.panelCount) return std::nullopt;
   if (index != kLineRelaySlot) {
     const auto modules = OutputDevice::moduleLine(device, line);
     return modules ? OutputAddressText::make(*modules, index + 1) : std::nullopt;
@@ -138,8 +141,8 @@ std::optional<OutputAddressText> stepOutput(const TScenarioStep& step, std::uint
   return panel ? OutputAddressText::make(*panel, line) : std::nullopt;
 }
 
-std::optional<QString> stepText(const TScenarioStep& step, std::uint8_t relayUnitCode) {
-  const auto output = stepOutput(step, relayUnitCode);
+std::optional<QString> stepText(const TScenarioStep& step, const ImageLayout& layout) {
+  const auto output = stepOutput(step, layout);
   if (!output) return std::nullopt;
   const auto text = ScenarioStepText::make(
       *output, step.switchOff ? StepAction::Off : StepAction::On, step.delay);
@@ -332,7 +335,6 @@ void ImageDecoder::DecodeLinesAndOutputs() {
 
 void ImageDecoder::DecodeScenarios() {
   IniFile::Batch batch(config_);
-  const std::uint8_t relayUnitCode = layout_.relayUnitCode();
   for (int number = 1; number <= kScenarioCount; ++number) {
     const auto record =
         TScenarioRecord::decode(image_.bytes(), scenarioRecordAddress(kReadScenarioTable, number));
@@ -351,7 +353,7 @@ void ImageDecoder::DecodeScenarios() {
       const TScenarioStep& s = record->steps[toSize(step - 1)];
       if (s.isEnd()) break;
       // A step outside the forms' domain is left out; the steps after it are still read.
-      if (const auto text = stepText(s, relayUnitCode)) {
+      if (const auto text = stepText(s, layout_)) {
         config_.WriteString(section, scenarioStepKey(step), *text);
       }
     }

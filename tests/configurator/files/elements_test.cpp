@@ -251,7 +251,9 @@ TEST_F(ElementFilesTest, RelayReadGivesWhatTheDialogShows) {
                              "[РЕЛЕ 04]\nТУШЕНИЕ=1\nИМПУЛЬС=2\n"
                              "[РЕЛЕ 05]\nРЕЖИМ=ПОЖАР\nДЫМОУДАЛЕНИЕ=-3\nНАПРАВЛЕНИЕ=9\n"
                              "[РЕЛЕ 06]\nРЕЖИМ=1 В ГРУППЕ\nДЫМОУДАЛЕНИЕ=5\n"
-                             "[РЕЛЕ 07]\nРЕЖИМ=НЕТ\nДЫМОУДАЛЕНИЕ=0\nНАПРАВЛЕНИЕ=3\n");
+                             "[РЕЛЕ 07]\nРЕЖИМ=НЕТ\nДЫМОУДАЛЕНИЕ=0\nНАПРАВЛЕНИЕ=3\n"
+                             "[РЕЛЕ 21]\nРЕЖИМ=2 В ГРУППЕ\nЗОНА=2147483647\n"
+                             "[РЕЛЕ 22]\nРЕЖИМ=1 В ГРУППЕ\nЗОНА=-2147483648\n");
   const IniFile config(path);
   struct Case {
     const char* section;
@@ -268,6 +270,9 @@ TEST_F(ElementFilesTest, RelayReadGivesWhatTheDialogShows) {
       {"РЕЛЕ 06", {RelayMode::OneInGroup, "", 0, 0, false, false, {true, 5, 1}}, true},
       {"РЕЛЕ 07", {RelayMode::None, "", 1, 0, false, false, {}}, true},
       {"РЕЛЕ 08", {}, true},
+      // Groups edited by hand far past the eight: held to what the spin can show, no overflow.
+      {"РЕЛЕ 21", {RelayMode::TwoInGroup, "", 8, 0, false, false, {}}, true},
+      {"РЕЛЕ 22", {RelayMode::OneInGroup, "", 0, 0, false, false, {}}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.section);
@@ -350,7 +355,7 @@ TEST(ModuleAddressTest, DevicesOfferOnlyTheirOwnLines) {
 
 TEST_F(ElementFilesTest, ModuleSaveWarnsRefusesDuplicatesAndDeletesWithItsTwin) {
   const QString cnf = given("m.cnf",
-                            "[БКА]\nАДРЕС 1=A12-05\nАДРЕС 2=\nАДРЕС 3=\n"
+                            "[БКА]\nАДРЕС 1=A12-05\nАДРЕС 2=\nАДРЕС 3=\nАДРЕС 4=a12-08\n"
                             "[A12-05]\nРЕЖИМ=ПОЖАР\nТУШЕНИЕ=1\n");
   const QString tb1 = given("m.tb1", "[И12-05]\nТЕКСТ=ДВЕРЬ\n[И12-06]\nТЕКСТ=ОКНО\n");
   IniFile config(cnf);
@@ -365,6 +370,11 @@ TEST_F(ElementFilesTest, ModuleSaveWarnsRefusesDuplicatesAndDeletesWithItsTwin) 
   EXPECT_TRUE(duplicate->contains(QStringLiteral("АДРЕС 1"))) << duplicate->toStdString();
   EXPECT_FALSE(moduleSaveRefusal(config, 1, a1205).has_value());
   EXPECT_FALSE(moduleSaveRefusal(config, 2, a1206).has_value());
+  // A slot edited by hand in lower case names the same section.
+  const auto caseVariant =
+      moduleSaveRefusal(config, 2, *ModuleId::parse(kLatinA + QStringLiteral("12-08")));
+  ASSERT_TRUE(caseVariant.has_value());
+  EXPECT_TRUE(caseVariant->contains(QStringLiteral("АДРЕС 4"))) << caseVariant->toStdString();
   EXPECT_EQ(moduleSaveRefusal(config, 0, a1206), noModuleSlotText());
   EXPECT_EQ(moduleSaveRefusal(config, 65, a1206), noModuleSlotText());
 

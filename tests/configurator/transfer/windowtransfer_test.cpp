@@ -28,7 +28,8 @@ using std::chrono::milliseconds;
 // What the window showed at one moment of a transfer.
 struct WindowState {
   bool running = false;
-  std::array<bool, 5> actions{};  // FileOpen1, NewConfig, ReadConfig, PrintConfig, WriteConfig
+  // FileOpen1, NewConfig, ReadConfig, PrintConfig, WriteConfig, AboutConfig
+  std::array<bool, 6> actions{};
   bool screensVisible = false;
   bool screensEnabled = false;
   bool progressVisible = false;
@@ -59,8 +60,8 @@ class WindowTransferTest : public ::testing::Test {
   WindowState now() {
     WindowState s;
     s.running = form.Transfer().Running();
-    const std::array<QAction*, 5> actions = {form.FileOpen1, form.NewConfig, form.ReadConfig,
-                                             form.PrintConfig, form.WriteConfig};
+    const std::array<QAction*, 6> actions = {form.FileOpen1,   form.NewConfig,   form.ReadConfig,
+                                             form.PrintConfig, form.WriteConfig, form.AboutConfig};
     for (std::size_t i = 0; i < actions.size(); ++i) s.actions[i] = actions[i]->isEnabled();
     s.screensVisible = form.PageControl1->isVisible();
     s.screensEnabled = form.PageControl1->isEnabled();
@@ -102,14 +103,14 @@ TEST_F(WindowTransferTest, F9WritesTheOpenConfigurationWithTheScreensShownButClo
               readBytes(folder.file(QStringLiteral("obj.bin"))));
   ASSERT_TRUE(during.has_value());
   EXPECT_TRUE(during->running);
-  EXPECT_EQ(during->actions, (std::array<bool, 5>{}));
+  EXPECT_EQ(during->actions, (std::array<bool, 6>{}));
   EXPECT_TRUE(during->screensVisible);
   EXPECT_FALSE(during->screensEnabled);
   EXPECT_TRUE(during->progressVisible);
   EXPECT_EQ(during->status, kWriteStatus);
 
   const WindowState after = now();
-  EXPECT_EQ(after.actions, (std::array<bool, 5>{true, true, true, true, true}));
+  EXPECT_EQ(after.actions, (std::array<bool, 6>{true, true, true, true, true, true}));
   EXPECT_TRUE(after.screensVisible && after.screensEnabled);
   EXPECT_FALSE(after.progressVisible);
   EXPECT_EQ(form.ProgressBar1->value(), 0);
@@ -132,7 +133,7 @@ TEST_F(WindowTransferTest, F8ReadsTheConsoleWithTheScreensHiddenThenOpensWhatItS
 
   ASSERT_TRUE(during.has_value());
   EXPECT_TRUE(during->running);
-  EXPECT_EQ(during->actions, (std::array<bool, 5>{}));
+  EXPECT_EQ(during->actions, (std::array<bool, 6>{}));
   EXPECT_FALSE(during->screensVisible);
   EXPECT_TRUE(during->progressVisible);
   EXPECT_EQ(during->status, kReadMenuStatus);
@@ -140,7 +141,7 @@ TEST_F(WindowTransferTest, F8ReadsTheConsoleWithTheScreensHiddenThenOpensWhatItS
   const QString config = folder.file(QStringLiteral("read.cnf"));
   EXPECT_EQ(form.State().ConfigFile, config);
   const WindowState after = now();
-  EXPECT_EQ(after.actions, (std::array<bool, 5>{true, true, true, true, true}));
+  EXPECT_EQ(after.actions, (std::array<bool, 6>{true, true, true, true, true, true}));
   EXPECT_TRUE(after.screensVisible);
   EXPECT_EQ(form.StatusBar1->PanelText(0), QStringLiteral("  ИСТОЧНИК:  read"));
   EXPECT_EQ(form.Alarm->StringGrid1->Cells(1, 1),

@@ -402,7 +402,11 @@ TEST(ImageDecoder, ScenarioStepsAndModes) {
       {false, 0x09, 0x3C, 1},    // module address 61: left out, the steps go on
       {false, 0x18, 0x30, 1},    // relay-unit index 48: left out
       {false, 0x48, 0x3E, 1},    // panel 9: left out
-      {false, 0x40, 0x3E, 7},    // relay 1 of panel 8 (present or not, a valid step)
+      {false, 0x13, 0x3E, 7},    // relay 4 of panel 2
+      // Outputs of devices past the last panel: left out, as a write would refuse them.
+      {false, 0x40, 0x3E, 7},  // relay 1 of panel 8
+      {false, 0x19, 0x3E, 7},  // relay 2 of panel 3 (its relay 1 is the relay units' code)
+      {true, 0x21, 0x04, 7},   // a module on line 2 of panel 4
   };
   std::copy(std::begin(list), std::end(list), steps.steps.begin());
   b.scenario(1, steps);
@@ -431,7 +435,7 @@ TEST(ImageDecoder, ScenarioStepsAndModes) {
   EXPECT_EQ(keyLines(ini, scenarioSection(1)),
             (QStringList{"РЕЖИМ=4", "ГРУППА/ЗОНА=3", "ШАГ 01=БРВУ3/05/ВЫКЛ/010",
                          "ШАГ 02=ППКП1/05/ВКЛ /000", "ШАГ 03=ПУ-П /03/ВКЛ /255",
-                         "ШАГ 04=БКА12/05/ВЫКЛ/001", "ШАГ 08=ППКП8/01/ВКЛ /007"}));
+                         "ШАГ 04=БКА12/05/ВЫКЛ/001", "ШАГ 08=ППКП2/04/ВКЛ /007"}));
   EXPECT_EQ(keyLines(ini, scenarioSection(2)), (QStringList{"ШАГ 01=ПУ-П /01/ВКЛ /000"}));
   EXPECT_EQ(keyLines(ini, scenarioSection(3)), (QStringList{"РЕЖИМ=2"}));
   EXPECT_EQ(keyLines(ini, scenarioSection(64)), (QStringList{"РЕЖИМ=7", "ГРУППА/ЗОНА=255"}));
@@ -526,7 +530,7 @@ TEST(ImageDecoder, OutputAddressTexts) {
 }
 
 TEST(ImageDecoder, SmokeSectionsFindTheirValvesThroughTheFirstSteps) {
-  ImageBuilder b(composition(8, {8}));
+  ImageBuilder b(composition(8, {8, 8}));
   b.zoneName(2, test::ansi(QStringLiteral("ЗАЛ")));
   b.zoneName(4, test::ansi(QStringLiteral("ЛЕСТНИЦА 1")));
   const auto scenario = [&](int number, std::uint8_t zone, TScenarioStep first) {
