@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSaveFile>
+
+#include "errors.h"
 
 namespace kalvo {
 
@@ -29,6 +32,13 @@ QString baseNameOf(const QString& path) {
   const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
   const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
   return dot >= 0 ? name.left(dot) : name;
+}
+
+void saveWholeFile(const QString& path, const QByteArray& bytes) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    throw FileWriteError(path);
+  }
 }
 
 }  // namespace kalvo

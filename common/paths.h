@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace kalvo {
@@ -17,5 +18,9 @@ QString changeFileExt(const QString& path, const QString& extension);
 
 // File name without folder and extension.
 QString baseNameOf(const QString& path);
+
+// Writes `bytes` as the whole file through a temporary file renamed over it, so a failed write
+// leaves the old file as it was. Throws FileWriteError.
+void saveWholeFile(const QString& path, const QByteArray& bytes);
 
 }  // namespace kalvo

@@ -24,34 +24,14 @@ QString digits(int value, int width) {
 
 QString twoDigits(int value) { return digits(value, 2); }
 
-const QString& consoleOutputText() {
-  static const QString text = QStringLiteral("ПУ-П ");  // trailing blank: 5 characters
-  return text;
-}
-const QString& panelPrefix() {
-  static const QString text = QStringLiteral("ППКП");
-  return text;
-}
-const QString& relayUnitPrefix() {
-  static const QString text = QStringLiteral("БРВУ");
-  return text;
-}
-const QString& moduleLinePrefix() {
-  static const QString text = QStringLiteral("БКА");
-  return text;
-}
-const QString& lineRelayPrefix() {
-  static const QString text = QStringLiteral("РЕЛЕ ");
-  return text;
-}
-const QString& unitRelayPrefix() {
-  static const QString text = QStringLiteral("БРВУ ");
-  return text;
-}
-const QString& scenarioRefPrefix() {
-  static const QString text = QStringLiteral("СЦЕН ");
-  return text;
-}
+// Fixed parts of the texts (QStringLiteral: static data, nothing built at run time).
+QString consoleOutputText() { return QStringLiteral("ПУ-П "); }  // trailing blank: 5 characters
+QString panelPrefix() { return QStringLiteral("ППКП"); }
+QString relayUnitPrefix() { return QStringLiteral("БРВУ"); }
+QString moduleLinePrefix() { return QStringLiteral("БКА"); }
+QString lineRelayPrefix() { return QStringLiteral("РЕЛЕ "); }
+QString unitRelayPrefix() { return QStringLiteral("БРВУ "); }
+QString scenarioRefPrefix() { return QStringLiteral("СЦЕН "); }
 
 // Device digit 0-8, line digit 1-8 and a number 01-60: the digits of DetectorId, ModuleId.
 struct LinePosition {
@@ -124,8 +104,7 @@ QString LineCountValue::text() const {
 }
 
 QString LineCountValue::decoderText() const {
-  if (lines_ == 0) return kAbsentText;
-  return lines_ == 8 ? QStringLiteral(" -8") : QStringLiteral(" -4");
+  return lines_ == 0 ? kAbsentText : QLatin1Char(' ') + text();
 }
 
 ServiceLineCount readServiceLineCount(const QString& stored) {

@@ -165,18 +165,15 @@ void TCustomCommPort::ClosePort() {
   channel_->close();
   PurgeOut();
   PurgeIn();
-  writeThread_->Terminate();
-  writeTrigger_.signal();
-  writeThread_->WaitFor();
-  writeThread_.reset();
-  readThread_->Terminate();
-  readTrigger_.signal();
-  readThread_->WaitFor();
-  readThread_.reset();
-  statusThread_->Terminate();
-  statusWake_.signal();
-  statusThread_->WaitFor();
-  statusThread_.reset();
+  const auto stop = [](auto& thread, WakeEvent& wake) {
+    thread->Terminate();
+    wake.signal();
+    thread->WaitFor();
+    thread.reset();
+  };
+  stop(writeThread_, writeTrigger_);
+  stop(readThread_, readTrigger_);
+  stop(statusThread_, statusWake_);
   openDevices().remove(deviceName_, this);
   deviceName_.clear();
   handle_.reset();

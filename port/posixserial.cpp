@@ -25,32 +25,16 @@ using Clock = std::chrono::steady_clock;
 // 256000; Linux has no constant for them, so asking for one leaves the line at the speed it had
 // (as a driver that refuses a rate leaves its old settings).
 speed_t speedOf(int rate) {
-  switch (rate) {
-    case 110:
-      return B110;
-    case 300:
-      return B300;
-    case 600:
-      return B600;
-    case 1200:
-      return B1200;
-    case 2400:
-      return B2400;
-    case 4800:
-      return B4800;
-    case 9600:
-      return B9600;
-    case 19200:
-      return B19200;
-    case 38400:
-      return B38400;
-    case 57600:
-      return B57600;
-    case 115200:
-      return B115200;
-    default:
-      return B0;
+  constexpr struct {
+    int rate;
+    speed_t speed;
+  } kSpeeds[] = {{110, B110},     {300, B300},     {600, B600},      {1200, B1200},
+                 {2400, B2400},   {4800, B4800},   {9600, B9600},    {19200, B19200},
+                 {38400, B38400}, {57600, B57600}, {115200, B115200}};
+  for (const auto& s : kSpeeds) {
+    if (s.rate == rate) return s.speed;
   }
+  return B0;
 }
 
 int openTerminal(const QString& path) {
@@ -266,21 +250,17 @@ int PosixSerialDevice::read(std::uint8_t* data, int count) {
   return static_cast<int>(n);
 }
 
-WaitResult PosixSerialDevice::waitReadable(int wakeFd, std::chrono::milliseconds timeout) {
+void PosixSerialDevice::waitReadable(int wakeFd, std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   pollfd fds[2] = {{wakeFd, POLLIN, 0}, {fd_, POLLIN, 0}};
-  if (pollFor(fds, 2, timeout) == 0) return WaitResult::TimedOut;
-  if ((fds[0].revents & POLLIN) != 0) return WaitResult::Woken;
-  if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-    int n = 0;
-    if (ioctl(fd_, FIONREAD, &n) == 0 && n > 0) return WaitResult::Ready;
-    // Hung up (a pseudo-terminal whose other side closed, a device unplugged): it stays ready
-    // with nothing to read, so wait for the wake-up alone rather than spin.
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    return pollFor(fds, 1, std::max(left, std::chrono::milliseconds(0))) > 0 ? WaitResult::Woken
-                                                                             : WaitResult::TimedOut;
-  }
-  return WaitResult::Ready;
+  if (pollFor(fds, 2, timeout) == 0 || (fds[0].revents & POLLIN) != 0) return;
+  if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) == 0) return;
+  int n = 0;
+  if (ioctl(fd_, FIONREAD, &n) == 0 && n > 0) return;
+  // Hung up (a pseudo-terminal whose other side closed, a device unplugged): it stays ready with
+  // nothing to read, so wait for the wake-up alone rather than spin.
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+  pollFor(fds, 1, std::max(left, std::chrono::milliseconds(0)));
 }
 
 std::uint32_t PosixSerialDevice::lookAtLine() {

@@ -38,7 +38,7 @@ class PosixSerialDevice final : public SerialDevice {
   void purge(bool receive, bool transmit) override;
   int write(const std::uint8_t* data, int count) override;
   int read(std::uint8_t* data, int count) override;
-  WaitResult waitReadable(int wakeFd, std::chrono::milliseconds timeout) override;
+  void waitReadable(int wakeFd, std::chrono::milliseconds timeout) override;
   std::uint32_t waitEvent(int wakeFd, std::chrono::milliseconds timeout) override;
 
  private:

@@ -26,8 +26,6 @@ struct LineStatus {
   int outQueue = 0;
 };
 
-enum class WaitResult { Ready, Woken, TimedOut };
-
 // One open device. The component calls the settings, DTR/RTS and purges from the main thread, and
 // the rest from its workers; an implementation must allow these calls to overlap. Nothing here
 // waits for the line: write and read take what the driver can take or give at once.
@@ -63,8 +61,8 @@ class SerialDevice {
   virtual int read(std::uint8_t* data, int count) = 0;
 
   // Waits until bytes can be read, wakeFd is readable, or the time-out ends. Leaves wakeFd as it
-  // is. A device that is gone (hung up) never reports Ready without bytes.
-  virtual WaitResult waitReadable(int wakeFd, std::chrono::milliseconds timeout) = 0;
+  // is. A device that is gone (hung up) never ends the wait early without bytes.
+  virtual void waitReadable(int wakeFd, std::chrono::milliseconds timeout) = 0;
   // Waits for line events (EV_ mask; EV_RXCHAR is not reported: the reader waits for bytes
   // itself). Returns 0 when woken through wakeFd or when the time-out ended.
   virtual std::uint32_t waitEvent(int wakeFd, std::chrono::milliseconds timeout) = 0;

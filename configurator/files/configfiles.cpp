@@ -42,13 +42,6 @@ QString inCaseOf(const QString& model, const QString& extension) {
   return out;
 }
 
-bool fitsIniValue(const QString& text) {
-  for (const QChar c : text) {
-    if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0)) return false;
-  }
-  return cp1251::canEncode(text);
-}
-
 }  // namespace
 
 QString configuratorVersion() { return kConfiguratorCaption.mid(18, 5); }
@@ -117,6 +110,13 @@ int firstAbsentDevice(const CompositionTexts& composition) {
     if (composition[static_cast<std::size_t>(device)] == kAbsentText) return device;
   }
   return -1;
+}
+
+bool fitsIniValue(const QString& text) {
+  for (const QChar c : text) {
+    if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0)) return false;
+  }
+  return cp1251::canEncode(text);
 }
 
 QStringList readZoneNames(const IniFile& ini) {

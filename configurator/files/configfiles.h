@@ -49,6 +49,10 @@ CompositionTexts readComposition(const IniFile& ini);
 // box that stays open for the user to add the next panel.
 int firstAbsentDevice(const CompositionTexts& composition);
 
+// Text that a configuration file value can hold: Windows-1251 only, no line break (it would split
+// the INI line), no NUL.
+bool fitsIniValue(const QString& text);
+
 // [ЗОНА] "1".."256" (empty where missing).
 QStringList readZoneNames(const IniFile& ini);
 // Writes the 256 names to [ЗОНА]. Checks them all first: a name that the file cannot hold

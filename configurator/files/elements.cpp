@@ -23,8 +23,6 @@ std::optional<RelayRef> relayCaption(const QString& caption) {
 
 bool validSlot(int slot) { return slot >= 1 && slot <= kModuleSlotCount; }
 
-constexpr int kRelayGroups = 8;
-
 }  // namespace
 
 // ---- Element names
@@ -152,7 +150,8 @@ StoredRelay readRelay(const IniFile& config, const QString& section) {
   } else if (relayModeUsesGroup(s.mode)) {
     // "ЗОНА" holds group - 1. A value edited by hand past the eight groups must not overflow
     // here; the group spin shows 1..8 whatever it holds.
-    s.group = std::clamp(config.ReadInteger(section, kRelayZoneKey, -1), -1, kRelayGroups - 1) + 1;
+    s.group =
+        std::clamp(config.ReadInteger(section, kRelayZoneKey, -1), -1, kRelayGroupCount - 1) + 1;
   }
   s.delay = config.ReadInteger(section, kRelayDelayKey, 0);
   // Any value but 0 is a pulse (a supervised) output, as the image encoder reads it.
@@ -221,6 +220,20 @@ QStringList smokeObjectItems() {
                        QStringLiteral("Лифтовое оборудование")};
   for (int valve = 1; valve <= 27; ++valve) items << QStringLiteral("ЭМ клапан %1").arg(valve);
   return items;
+}
+
+int shownSmokeObject(int object) {
+  static const auto count = static_cast<int>(smokeObjectItems().size());
+  return object >= 0 && object < count ? object : -1;
+}
+
+int shownSmokeDirection(int direction) { return std::clamp(direction, 1, kSmokeDirections); }
+
+SmokeLink smokeLinkToSave(const SmokeLink& loaded, const SmokeLink& shown) {
+  SmokeLink link = shown;
+  if (shown.object == shownSmokeObject(loaded.object)) link.object = loaded.object;
+  if (shown.direction == shownSmokeDirection(loaded.direction)) link.direction = loaded.direction;
+  return link;
 }
 
 // ---- Address modules

@@ -23,12 +23,6 @@ std::size_t toSize(int value) {
   return static_cast<std::size_t>(value);
 }
 
-QString hex(std::size_t value) {
-  return QStringLiteral("0x%1").arg(static_cast<qulonglong>(value), 2, 16, QLatin1Char('0'));
-}
-
-QString hex(int value) { return hex(static_cast<std::size_t>(std::max(value, 0))); }
-
 }  // namespace
 
 // ---- Composition
@@ -218,48 +212,6 @@ void writeFixedBytes(std::span<std::uint8_t> bytes) {
 }
 
 // ---- Reading the layout back
-
-QString describe(const LayoutIssue& issue) {
-  const QString at = hex(issue.address);
-  switch (issue.kind) {
-    case LayoutIssueKind::BankTooSmall:
-      return QStringLiteral("image of %1 bytes is smaller than the configuration bank (%2)")
-          .arg(issue.found)
-          .arg(issue.expected);
-    case LayoutIssueKind::LineTableOutsideBank:
-      return QStringLiteral("line table byte at %1 lies outside the configuration bank").arg(at);
-    case LayoutIssueKind::LineTableNotPageAligned:
-      return QStringLiteral("line table address low byte at %1 is %2, not 0")
-          .arg(at, hex(issue.found));
-    case LayoutIssueKind::BadConsoleEntry:
-      return QStringLiteral("console's last line index at %1 is %2, not 3 or 7")
-          .arg(at, hex(issue.found));
-    case LayoutIssueKind::BadPanelEntry:
-      return QStringLiteral("line table entry %1 at %2 is %3: after %4 it must be 0 or 4 or 8 more")
-          .arg(issue.index)
-          .arg(at, hex(issue.found), hex(issue.expected));
-    case LayoutIssueKind::MissingTerminator:
-      return QStringLiteral("line table has no end mark at %1 (found %2)")
-          .arg(at, hex(issue.found));
-    case LayoutIssueKind::BadChecksum:
-      return QStringLiteral("line table checksum at %1 is %2, expected %3")
-          .arg(at, hex(issue.found), hex(issue.expected));
-    case LayoutIssueKind::TablePageMismatch:
-      return QStringLiteral("table page at %1 is %2, expected %3")
-          .arg(at, hex(issue.found), hex(issue.expected));
-    case LayoutIssueKind::SecondCopyOffsetMismatch:
-      return QStringLiteral("second line table offset at %1 is %2, expected %3")
-          .arg(at, hex(issue.found), hex(issue.expected));
-    case LayoutIssueKind::ZoneNamesOffsetMismatch:
-      return QStringLiteral("zone-name table offset at %1 is %2, expected %3")
-          .arg(at, hex(issue.found), hex(issue.expected));
-    case LayoutIssueKind::SecondCopyMismatch:
-      return QStringLiteral("second line table byte %1 at %2 is %3, the first copy has %4")
-          .arg(issue.index)
-          .arg(at, hex(issue.found), hex(issue.expected));
-  }
-  return {};
-}
 
 ImageLayoutReading readImageLayout(std::span<const std::uint8_t> bytes) {
   ImageLayoutReading reading;

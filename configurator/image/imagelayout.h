@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -188,8 +186,6 @@ struct LayoutIssue {
   int found = 0;
   bool operator==(const LayoutIssue&) const = default;
 };
-
-QString describe(const LayoutIssue& issue);  // for logs and test output
 
 // The layout read back from an image's header and `LineTable`. The composition comes from the
 // first copy alone; the layout is the one computeLayout gives for it; issues list every

@@ -3,7 +3,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <exception>
 #include <span>
 #include <utility>
@@ -199,6 +198,23 @@ bool ConsoleTransfer::FindConsolePort(int Mode) {
   return false;
 }
 
+bool ConsoleTransfer::findConsole(int mode, const QString& noConsole) {
+  window_.setBusyCursor(true);
+  window_.setStatusText(kSearchStatus);
+  if (!FindConsolePort(mode)) {
+    message(noConsole, kNoConsoleCaption, MsgIcon::Error);
+    return false;
+  }
+  window_.setBusyCursor(false);
+  return true;
+}
+
+void ConsoleTransfer::reportLostLink() {
+  Timer1.stop();
+  window_.setProgressVisible(false);
+  message(kLostLink, kErrorCaption, MsgIcon::Error);
+}
+
 bool ConsoleTransfer::prepareMenuBank(QByteArray& bank, int panelCount) {
   bank.clear();
   ConfigState& state = window_.configState();
@@ -285,15 +301,11 @@ void ConsoleTransfer::WriteConfigExecute() {
   window_.setFileActionsEnabled(false, false);
   window_.setScreensEnabled(false);
   CommPort1.PurgeIn();
-  window_.setBusyCursor(true);
-  window_.setStatusText(kSearchStatus);
   try {
-    if (!FindConsolePort(kWriteMode)) {
-      message(kNoConsoleForWrite, kNoConsoleCaption, MsgIcon::Error);
+    if (!findConsole(kWriteMode, kNoConsoleForWrite)) {
       restoreAfterWrite();
       return;
     }
-    window_.setBusyCursor(false);
     window_.setStatusText(kWriteStatus);
     bool linked = writeBlocks(1, kBankBlocks - 1);
     if (linked && !bank.isEmpty()) {
@@ -306,9 +318,7 @@ void ConsoleTransfer::WriteConfigExecute() {
       linked = writeBlocks(0, kBankBlocks - 1);
     }
     if (!linked) {
-      Timer1.stop();
-      window_.setProgressVisible(false);
-      message(kLostLink, kErrorCaption, MsgIcon::Error);
+      reportLostLink();
       restoreAfterWrite();
       return;
     }
@@ -324,11 +334,7 @@ void ConsoleTransfer::WriteConfigExecute() {
 }
 
 void ConsoleTransfer::writeImageFile(const QString& path) const {
-  QSaveFile file(path);
-  const QByteArray bytes = image_.copyOut({0, static_cast<std::size_t>(kSavedImageSize)});
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    throw FileWriteError(path);
-  }
+  saveWholeFile(path, image_.copyOut({0, static_cast<std::size_t>(kSavedImageSize)}));
 }
 
 bool ConsoleTransfer::saveRead(const QString& configFile) {
@@ -368,15 +374,11 @@ void ConsoleTransfer::ReadConfigExecute() {
   window_.setFileActionsEnabled(false, false);
   CommPort1.setBaudRate(cbr19200);
   CommPort1.setParity(paMark);
-  window_.setBusyCursor(true);
-  window_.setStatusText(kSearchStatus);
   try {
-    if (!FindConsolePort(kReadMode)) {
-      message(kNoConsoleForRead, kNoConsoleCaption, MsgIcon::Error);
+    if (!findConsole(kReadMode, kNoConsoleForRead)) {
       restoreAfterRead();
       return;
     }
-    window_.setBusyCursor(false);
     window_.setStatusText(kReadStatus);
     int counter = 0;
     for (int block = 1; block < kMemoryBlocks; ++block) {
@@ -394,9 +396,7 @@ void ConsoleTransfer::ReadConfigExecute() {
         } catch (...) {
           fileError = std::current_exception();
         }
-        Timer1.stop();
-        window_.setProgressVisible(false);
-        message(kLostLink, kErrorCaption, MsgIcon::Error);
+        reportLostLink();
         restoreAfterRead();
         if (fileError) std::rethrow_exception(fileError);
         return;

@@ -71,10 +71,8 @@ class ConsoleTransfer : public QObject {
   void CloseCommPort();
 
   void setTiming(const TransferTiming& timing) { timing_ = timing; }
-  const TransferTiming& timing() const { return timing_; }
   // The menu-text bank: LNG/rus.lng beside the program unless set.
   void setMenuBankPath(const QString& path) { menuBankPath_ = path; }
-  const QString& menuBankPath() const { return menuBankPath_; }
 
  private:
   class RunScope;
@@ -86,6 +84,11 @@ class ConsoleTransfer : public QObject {
   void endWait();
 
   void sendBlock(int block);
+  // The search in `mode` with the busy cursor; without a console, `noConsole` is shown and the
+  // result is false.
+  bool findConsole(int mode, const QString& noConsole);
+  // The link broke: the progress bar goes, then kLostLink is shown.
+  void reportLostLink();
   // The menu-text bank for this write, with the scenarios patched in, or empty when the write
   // goes without it. False when the write must not start.
   bool prepareMenuBank(QByteArray& bank, int panelCount);

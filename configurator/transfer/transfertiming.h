@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "configurator/image/configimage.h"
+
 // The block exchange with the console: block counts, the request byte and the time-outs and
 // pauses, in one place.
 namespace kalvo {
@@ -17,21 +19,20 @@ struct TransferTiming {
 
   // Every time divided by `divisor` (at least 1 ms where the original is not 0).
   TransferTiming scaledDown(int divisor) const;
-  bool operator==(const TransferTiming&) const = default;
 };
 
 // COM1 to COM10 are probed, in this order.
 inline constexpr int kFirstProbedPort = 1;
 inline constexpr int kLastProbedPort = 10;
 
-inline constexpr int kTransferBlockSize = 64;
+inline constexpr int kTransferBlockSize = static_cast<int>(kBlockSize);
 // Blocks 0 to 511: the configuration bank; 512 to 1023 the menu bank of the console's memory.
-inline constexpr int kBankBlocks = 512;
-inline constexpr int kMemoryBlocks = 1024;
+inline constexpr int kBankBlocks = static_cast<int>(ConfigBank.size / kBlockSize);
+inline constexpr int kMemoryBlocks = static_cast<int>(kBlockCount);
 // The menu-text file is the image of one bank.
-inline constexpr qsizetype kMenuBankFileSize = 32768;
+inline constexpr qsizetype kMenuBankFileSize = static_cast<qsizetype>(MenuBank.size);
 // A read saves the whole memory but its last byte.
-inline constexpr qsizetype kSavedImageSize = 65535;
+inline constexpr qsizetype kSavedImageSize = static_cast<qsizetype>(kImageSize) - 1;
 
 // A read asks for the next block with this byte.
 inline constexpr std::uint8_t kReadRequest = 0xAA;

@@ -8,14 +8,12 @@
 #include <algorithm>
 
 #include "common/textcodec.h"
+#include "configurator/files/configfiles.h"
 
 namespace kalvo {
 
 QValidator::State Cp1251Validator::validate(QString& input, int&) const {
-  for (const QChar c : input) {
-    if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.isNull()) return Invalid;
-  }
-  return cp1251::canEncode(input) ? Acceptable : Invalid;
+  return fitsIniValue(input) ? Acceptable : Invalid;
 }
 
 UpperCaseValidator::UpperCaseValidator(int maxLength, QObject* parent)

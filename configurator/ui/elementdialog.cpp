@@ -14,7 +14,6 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "common/errors.h"
 #include "common/guard.h"
@@ -31,8 +30,6 @@ namespace {
 
 constexpr int kTextLength = 20;
 constexpr int kMaxDelay = 255;
-constexpr int kGroupCount = 8;
-constexpr int kSmokeDirections = 4;
 const QChar kNumeroSign{u'\u2116'};  // "№"
 
 // The detector types and relay modes in the order of their codes.
@@ -71,9 +68,6 @@ void fillList(QComboBox* box, const QStringList& items) {
   box->clear();
   box->addItems(items);
 }
-
-// Index shown in a list for a stored number: -1 (no item) outside the list.
-int listIndex(int value, int count) { return value >= 0 && value < count ? value : -1; }
 
 }  // namespace
 
@@ -183,7 +177,7 @@ void TForm3::buildRelayPanel() {
 
   GroupBox6 = frame("GroupBox6", "Группа", Panel1);
   SpinEdit1 = named(new QSpinBox(GroupBox6), "SpinEdit1");
-  SpinEdit1->setRange(1, kGroupCount);
+  SpinEdit1->setRange(1, kRelayGroupCount);
   (new QVBoxLayout(GroupBox6))->addWidget(SpinEdit1);
   grid->addWidget(GroupBox6, 1, 1);
 
@@ -323,7 +317,7 @@ void TForm3::setUpRelay() {
   CheckBox2->setChecked(s.control);
   loadedSmoke_ = s.smoke;
   SpinEdit3->setValue(s.smoke.direction);
-  ComboBox4->setCurrentIndex(listIndex(s.smoke.object, ComboBox4->count()));
+  ComboBox4->setCurrentIndex(shownSmokeObject(s.smoke.object));
   CheckBox3->setChecked(s.smoke.enabled);
   CheckBox3Click();
   RadioGroup3Click();
@@ -452,15 +446,9 @@ RelaySettings TForm3::shownSettings() const {
   s.delay = SpinEdit2->value();
   s.pulse = CheckBox1->isChecked();
   s.control = CheckBox2->isChecked();
-  // The smoke-removal group is never shown: what was loaded goes back unchanged, also a value
-  // that its list or spin cannot show.
-  s.smoke.enabled = CheckBox3->isChecked();
-  const int shownObject = listIndex(loadedSmoke_.object, ComboBox4->count());
-  s.smoke.object =
-      ComboBox4->currentIndex() == shownObject ? loadedSmoke_.object : ComboBox4->currentIndex();
-  const int shownDirection = std::clamp(loadedSmoke_.direction, 1, kSmokeDirections);
-  s.smoke.direction =
-      SpinEdit3->value() == shownDirection ? loadedSmoke_.direction : SpinEdit3->value();
+  // The smoke-removal group is never shown: what was loaded goes back unchanged.
+  s.smoke = smokeLinkToSave(
+      loadedSmoke_, {CheckBox3->isChecked(), ComboBox4->currentIndex(), SpinEdit3->value()});
   return s;
 }
 

@@ -87,11 +87,7 @@ class TransferView final : public TransferWindow, public EncoderSource {
   QWidget* dialogParent() override { return &form_; }
   ConfigState& configState() override { return form_.State(); }
   void setFileActionsEnabled(bool fileOpenNewRead, bool printWrite) override {
-    form_.FileOpen1->setEnabled(fileOpenNewRead);
-    form_.NewConfig->setEnabled(fileOpenNewRead);
-    form_.ReadConfig->setEnabled(fileOpenNewRead);
-    form_.PrintConfig->setEnabled(printWrite);
-    form_.WriteConfig->setEnabled(printWrite);
+    form_.setFileActions(fileOpenNewRead, fileOpenNewRead, printWrite);
   }
   // About's modal box would hold the transfer's wait until it closes, and the console gives up.
   void transferRunningChanged(bool running) override { form_.AboutConfig->setEnabled(!running); }
@@ -130,15 +126,8 @@ class TransferView final : public TransferWindow, public EncoderSource {
   LineCountTexts lineCountTexts() override { return form_.Alarm->BoxTexts(); }
   QStringList zoneNames() override { return form_.Alarm->ZoneNames(); }
   std::vector<DetectorCells> detectorRows(int device, int lines) override {
-    form_.Alarm->LoadPanelTable(lines == 8 ? kEightLineRows : kFourLineRows, device);
-    const StringGrid* grid = form_.Alarm->StringGrid2;
-    std::vector<DetectorCells> rows;
-    rows.reserve(static_cast<std::size_t>(std::max(grid->RowCount() - 1, 0)));
-    for (int row = 1; row < grid->RowCount(); ++row) {
-      rows.push_back(
-          {grid->Cells(1, row), grid->Cells(2, row), grid->Cells(3, row), grid->Cells(4, row)});
-    }
-    return rows;
+    return detectorCellsOf(
+        form_.Alarm->LoadPanelTable(lines == 8 ? kEightLineRows : kFourLineRows, device));
   }
 
  private:

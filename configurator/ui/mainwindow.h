@@ -65,7 +65,6 @@ class TForm1 : public QMainWindow {
 
   // Window life cycle.
   void FormCreate();
-  void FormActivate() {}
   void FormCanResize();
   // Key commands, seen before the focused control; true when the key was used.
   bool FormKeyDown(const QKeyEvent& event);
@@ -130,6 +129,8 @@ class TForm1 : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  friend class TransferView;
+
   void buildActions();
   void buildWindow();
   void setFileActions(bool open, bool read, bool transfer);

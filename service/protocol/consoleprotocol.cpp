@@ -24,6 +24,11 @@ constexpr int kDebugReplyLength = 15;  // older consoles: a 7-byte debug block f
 
 }  // namespace
 
+QString frameText(const ReceivedFrame& frame) {
+  const QByteArray bytes(reinterpret_cast<const char*>(frame.bytes.data()), frame.length);
+  return QString::fromLatin1(bytes.toHex(' ').toUpper());
+}
+
 // Marks an exchange as under way. The outermost one starts with a clean "abandoned" mark; the
 // poll tick's scope also restarts the poll timer when the tick ends, unless the tick was
 // abandoned (the mode change or the closing window decides about the timer then). The timer is
@@ -117,14 +122,18 @@ bool ConsoleProtocol::runWait(milliseconds timeout, WaitUse use) {
   return false;
 }
 
-bool ConsoleProtocol::WaitReply(int count, milliseconds timeout) {
-  TickScope scope(*this, false);
+bool ConsoleProtocol::awaitReply(ReplyKind kind, int count, milliseconds timeout) {
   waitDone_ = false;
   waitFailed_ = false;
-  replyKind_ = ReplyKind::Reply;
+  replyKind_ = kind;
   port_.setTag(count);
   if (!runWait(timeout, WaitUse::Reply)) return false;
   return !waitFailed_;
+}
+
+bool ConsoleProtocol::WaitReply(int count, milliseconds timeout) {
+  TickScope scope(*this, false);
+  return awaitReply(ReplyKind::Reply, count, timeout);
 }
 
 bool ConsoleProtocol::CheckLink(milliseconds timeout) {
@@ -137,12 +146,7 @@ bool ConsoleProtocol::CheckLink(milliseconds timeout) {
       port_.setOpen(false);
       port_.setOpen(true);
       if (abandoned_ || closed_) return false;
-      waitDone_ = false;
-      waitFailed_ = false;
-      replyKind_ = ReplyKind::LinkAck;
-      port_.setTag(1);
-      if (!runWait(timeout, WaitUse::Reply)) return false;
-      return !waitFailed_;
+      return awaitReply(ReplyKind::LinkAck, 1, timeout);
     case CommMode::Printer:
     case CommMode::None:
       break;
@@ -265,14 +269,17 @@ void ConsoleProtocol::serveQueue() {
   }
 }
 
+std::uint8_t ConsoleProtocol::consoleAddress() const {
+  return static_cast<std::uint8_t>(std::clamp(view_.consoleAddress(), 0, 255));
+}
+
 void ConsoleProtocol::requestDebugData() {
   pollTimer_.setInterval(timing_.debugPollPeriod);
   view_.setCommandText(kCommandDebugData);
   view_.setStateText(kStateRequest);
   const int replyLen = shortFormat_ ? kFrameSize : kDebugReplyLength;
-  const auto console = static_cast<std::uint8_t>(std::clamp(view_.consoleAddress(), 0, 255));
-  const bool ok =
-      SendPacket(console, kServiceSource, kDebugRequestCode, 0, kDebugRequestArg2, 0, replyLen);
+  const bool ok = SendPacket(consoleAddress(), kServiceSource, kDebugRequestCode, 0,
+                             kDebugRequestArg2, 0, replyLen);
   if (abandoned_) return;
   if (ok && replyLen == kDebugReplyLength) {
     view_.setDebugData(DebugData{rxFrame_[10], rxFrame_[11], rxFrame_[12]});
@@ -286,8 +293,7 @@ void ConsoleProtocol::checkConsoleLink() {
   view_.setDebugData(std::nullopt);
   view_.setCommandText(kCommandLinkCheck);
   view_.setStateText(kStateRequest);
-  const auto console = static_cast<std::uint8_t>(std::clamp(view_.consoleAddress(), 0, 255));
-  const bool ok = SendPacket(console, kServiceSource, kLinkCheckCode, 0, 0, 0, kFrameSize);
+  const bool ok = SendPacket(consoleAddress(), kServiceSource, kLinkCheckCode, 0, 0, 0, kFrameSize);
   if (abandoned_) return;
   if (ok) {
     linkFailCount_ = 0;

@@ -38,6 +38,9 @@ struct ReceivedFrame {
   int length = 0;
 };
 
+// The journal's line for a frame until events are decoded: its bytes in upper-case hex, by blanks.
+QString frameText(const ReceivedFrame& frame);
+
 // The three debug values of an older console's debug reply.
 struct DebugData {
   std::uint8_t sign = 0;
@@ -128,10 +131,13 @@ class ConsoleProtocol {
   class HandlerScope;
 
   bool runWait(std::chrono::milliseconds timeout, WaitUse use);
+  // Expects count bytes of the given kind; true when they came in good order in time.
+  bool awaitReply(ReplyKind kind, int count, std::chrono::milliseconds timeout);
   void Timer1Timer();
   void abandonExchange();
   void endExchange();
   void serveQueue();
+  std::uint8_t consoleAddress() const;  // the field "ПУ", as a bus address
   void requestDebugData();
   void checkConsoleLink();
 

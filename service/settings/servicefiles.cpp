@@ -1,6 +1,7 @@
 #include "service/settings/servicefiles.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "common/inifile.h"
 #include "common/paths.h"
@@ -34,6 +35,10 @@ void writeNew(IniFile& file) {
   file.WriteInteger(kCommunication, kDevice, 0);
   file.WriteString(kSetup, kState, kFirstRun);
   file.WriteString(linkUnitSection(1), kState, kOn);
+}
+
+void createIfMissing(IniFile& file) {
+  if (!QFileInfo::exists(file.FileName())) writeNew(file);
 }
 
 }  // namespace settings

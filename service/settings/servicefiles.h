@@ -38,6 +38,8 @@ QString addressKey(int address);
 // The keys of a new settings file, in their order: COM1, the remote mode, the first-run mark
 // and link unit 1 on.
 void writeNew(IniFile& file);
+// writeNew when the file does not exist yet.
+void createIfMissing(IniFile& file);
 
 }  // namespace settings
 }  // namespace kalvo::service

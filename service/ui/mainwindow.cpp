@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -365,8 +364,7 @@ void TForm1::wireHandlers() {
 int TForm1::CommunicationMode() const { return RadioGroup1->ItemIndex(); }
 
 void TForm1::FormCreate() {
-  const QString path = settingsFilePath();
-  if (!QFileInfo::exists(path)) settings::writeNew(*settings_);
+  settings::createIfMissing(*settings_);
   switch (settings_->ReadInteger(settings::kComPort, settings::kNumber, 1)) {
     case 1:
       IniCOM1Execute();
@@ -464,16 +462,7 @@ void TForm1::CommPort1TriggerAvail(int count) { protocol_->CommPort1TriggerAvail
 
 void TForm1::Timer2Timer() { protocol_->Timer2Timer(); }
 
-void TForm1::FrameReceived(const ReceivedFrame& frame) {
-  // Until the events are decoded, the journal shows each frame as its bytes.
-  QStringList bytes;
-  for (int i = 0; i < frame.length; ++i) {
-    bytes << QStringLiteral("%1")
-                 .arg(frame.bytes[static_cast<std::size_t>(i)], 2, 16, QLatin1Char('0'))
-                 .toUpper();
-  }
-  AppendJournalLine(bytes.join(QLatin1Char(' ')));
-}
+void TForm1::FrameReceived(const ReceivedFrame& frame) { AppendJournalLine(frameText(frame)); }
 
 // NOLINTNEXTLINE(readability-make-member-function-const): it changes the widgets it points to
 void TForm1::AppendJournalLine(const QString& line) {

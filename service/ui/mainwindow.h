@@ -48,7 +48,6 @@ class TForm1 : public QMainWindow, private ProtocolView {
   IniFile& Settings() { return *settings_; }
   ConsoleProtocol& Protocol() { return *protocol_; }
   ConsolePort& CommPort1() { return *port_; }
-  const ServiceTiming& Timing() const { return timing_; }
   // The communication mode: the item index of RadioGroup1.
   int CommunicationMode() const;
 

@@ -1,6 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <unistd.h>
 
 #include <QSocketNotifier>
@@ -12,6 +10,7 @@
 #include "service/ui/qtadapters.h"
 #include "tests/service/protocolfixture.h"
 #include "tests/support/serial/fakeserial.h"
+#include "tests/support/serial/ptyport.h"
 #include "tests/support/serial/serialtest.h"
 
 namespace kalvo::service::test {
@@ -24,38 +23,28 @@ using namespace std::chrono_literals;
 class PtyConsole {
  public:
   PtyConsole() {
-    char name[256] = {};
-    if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) return;
-    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
-    qputenv("KALVO_COM7", QByteArray(name));
-    notifier_ = std::make_unique<QSocketNotifier>(master_, QSocketNotifier::Read);
+    if (!pty_.ok()) return;
+    notifier_ = std::make_unique<QSocketNotifier>(pty_.masterFd(), QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { serve(); });
   }
-  ~PtyConsole() {
-    notifier_.reset();
-    qunsetenv("KALVO_COM7");
-    if (master_ >= 0) ::close(master_);
-    if (slave_ >= 0) ::close(slave_);
-  }
-  bool ok() const { return master_ >= 0; }
+  bool ok() const { return pty_.ok(); }
   std::vector<Bytes> frames;
 
  private:
   void serve() {
     std::uint8_t buf[64];
-    const ssize_t n = ::read(master_, buf, sizeof buf);
+    const ssize_t n = ::read(pty_.masterFd(), buf, sizeof buf);
     for (ssize_t i = 0; i < n; ++i) {
       pending_.push_back(buf[i]);
       if (pending_.size() < 7) continue;
       frames.push_back(pending_);
       const Bytes reply = frameBytes(0x20, pending_[0], pending_[2], pending_[3], pending_[4]);
       pending_.clear();
-      (void)!::write(master_, reply.data(), reply.size());
+      (void)!::write(pty_.masterFd(), reply.data(), reply.size());
     }
   }
 
-  int master_ = -1;
-  int slave_ = -1;
+  kalvo::test::PtyPort pty_{7};
   std::unique_ptr<QSocketNotifier> notifier_;
   Bytes pending_;
 };

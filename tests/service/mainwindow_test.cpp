@@ -40,17 +40,6 @@ using kalvo::test::readBytes;
 using kalvo::test::TempFolder;
 using kalvo::test::writeBytes;
 
-// Runs action after delay, unless context is gone by then.
-void later(QObject* context, milliseconds delay, std::function<void()> action) {
-  auto* timer = new QTimer(context);
-  timer->setSingleShot(true);
-  QObject::connect(timer, &QTimer::timeout, context, [timer, action = std::move(action)] {
-    timer->deleteLater();
-    action();
-  });
-  timer->start(delay);
-}
-
 // Counts the presses of keys other than modifiers that reach a widget.
 class KeyCounter : public QObject {
  public:
@@ -88,7 +77,7 @@ class ServiceWindowTest : public ::testing::Test {
     elapsed.start();
     auto port = std::make_unique<FakePort>(
         [ctx](milliseconds delay, std::function<void()> action) {
-          later(ctx, delay, std::move(action));
+          QTimer::singleShot(delay, ctx, std::move(action));
         },
         [this] { return milliseconds(elapsed.elapsed()); });
     fake = port.get();
@@ -304,7 +293,7 @@ TEST_F(ServiceWindowTest, HelpAboutAndExit) {
   QString title;
   QStringList lines;
   bool fixedSize = false;
-  later(&w, 0ms, [&] {
+  QTimer::singleShot(0ms, &w, [&] {
     for (QWidget* top : QApplication::topLevelWidgets()) {
       auto* box = qobject_cast<QDialog*>(top);
       if (box == nullptr || !box->isVisible()) continue;
@@ -436,7 +425,7 @@ TEST_F(ServiceWindowTest, ClosingOrChangingModeEndsAWaitingExchange) {
     fake->onFrame = [&](const Bytes&) {
       if (acted) return;
       acted = true;
-      later(&w, 20ms, [&, closing] {
+      QTimer::singleShot(20ms, &w, [&, closing] {
         underWay = w.Protocol().ExchangeUnderWay();
         if (closing) {
           w.close();

@@ -506,5 +506,17 @@ TEST_F(ProtocolTest, RandomLineInputNeverBreaksTheExchange) {
   EXPECT_EQ(clock.refusedWaits, 0);
 }
 
+// Only the frame's own bytes, each as two upper-case digits.
+TEST(FrameTextTest, BytesInHexByBlanks) {
+  ReceivedFrame frame;
+  frame.bytes = {0x20, 0x00, 0x0A, 0xFF, 0xab, 0x01, 0xDF, 0x77};
+  frame.length = 7;
+  EXPECT_EQ(frameText(frame), QStringLiteral("20 00 0A FF AB 01 DF"));
+  frame.length = kRxFrameSize;
+  EXPECT_EQ(frameText(frame), QStringLiteral("20 00 0A FF AB 01 DF 77 00 00 00 00 00 00 00 00"));
+  frame.length = 0;
+  EXPECT_EQ(frameText(frame), QString());
+}
+
 }  // namespace
 }  // namespace kalvo::service::test

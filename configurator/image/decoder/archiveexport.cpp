@@ -1,9 +1,8 @@
 #include "configurator/image/decoder/archiveexport.h"
 
-#include <QSaveFile>
 #include <array>
 
-#include "common/errors.h"
+#include "common/paths.h"
 #include "common/textcodec.h"
 #include "configurator/image/decoder/displaytext.h"
 #include "configurator/image/imagebytes.h"
@@ -50,10 +49,14 @@ const QByteArray& blankZone() {
   return blanks;
 }
 
+// The header the export reads its tables through; a whole image always holds it.
+ImageHeader headerOf(const ConfigImage& image) {
+  return ImageHeader::decode(image.bytes()).value();
+}
+
 // The 16 characters of zone number index + 1, through the header's zone-name table.
 QByteArray zoneName(const ConfigImage& image, unsigned index) {
-  const std::size_t table =
-      byteAt(image, kImageHeaderAddress) * kPageSize + byteAt(image, kImageHeaderAddress + 3);
+  const std::size_t table = headerOf(image).zoneNameTableAddress();
   return displayText(image, table + index * kZoneNameSize, kZoneNameSize, false);
 }
 
@@ -76,22 +79,20 @@ QByteArray detectorEvent(const ConfigImage& image, std::uint8_t source, int code
   };
   const auto detector = static_cast<unsigned>(code) + 1U;
   QByteArray text = "D" + linePosition(source) + "/" + twoDigitNumber(detector);
-  const std::size_t entry = source * kPageSize + static_cast<std::size_t>(code) * kSlotSize;
-  const std::uint8_t b0 = byteAt(image, entry);
-  const std::uint8_t b1 = byteAt(image, entry + 1);
-  const std::uint8_t textHigh = byteAt(image, entry + 2);
-  const std::uint8_t textLow = byteAt(image, entry + 3);
-  text += ansi(kTypeLetters[bitField(b1, 0, 3)]);
-  if (textHigh == 0xFF) {
+  const std::size_t address = source * kPageSize + static_cast<std::size_t>(code) * kSlotSize;
+  std::array<std::uint8_t, TDetectorEntry::kSize> bytes{};
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = byteAt(image, address + i);
+  const TDetectorEntry entry = TDetectorEntry::decode(bytes, 0).value();
+  text += ansi(kTypeLetters[entry.type]);
+  if (highByte(entry.textAddress) == 0xFF) {
     return text + ansi(QStringLiteral("ЛИНИЯ ")) + linePosition(source) +
            ansi(QStringLiteral(" ДАТЧИК ")) + "/" + twoDigitNumber(detector);
   }
   // Zone value 256 marks a detector whose zone matched no name: it has no zone to show (its low
   // eight bits would name zone 1).
-  const unsigned zoneValue = (bitField(b0, 0, 4) << 5) | bitField(b1, 3, 5);
-  const unsigned zoneIndex = (bitField(b0, 0, 3) << 5) | bitField(b1, 3, 5);
-  text += zoneValue == TDetectorEntry::kNoZoneMatch ? blankZone() : zoneName(image, zoneIndex);
-  text += displayText(image, bigEndianWord(textHigh, textLow), kMaxTextLength, true);
+  text += entry.zoneValue == TDetectorEntry::kNoZoneMatch ? blankZone()
+                                                          : zoneName(image, entry.zoneIndex());
+  text += displayText(image, entry.textAddress, kMaxTextLength, true);
   return text;
 }
 
@@ -100,8 +101,7 @@ QByteArray detectorEvent(const ConfigImage& image, std::uint8_t source, int code
 QByteArray extinguishingEvent(const ConfigImage& image, std::uint8_t source, const QString& what) {
   QByteArray text = ansi(QStringLiteral("АСПТ    "));
   if (source > kLastDirection) return text + blankZone() + ansi(what);
-  const std::size_t header = kImageHeaderAddress;
-  const std::size_t copy = byteAt(image, header) * kPageSize + byteAt(image, header + 2);
+  const std::size_t copy = headerOf(image).secondCopyAddress();
   const std::size_t lastLine = byteAt(image, copy + kImageSize - kSecondCopyToLastEntry);
   const std::size_t record =
       (lastLine + kDirectionPageAfterLastLine) * kPageSize + source * TDirectionRecord::kSize;
@@ -173,11 +173,7 @@ QByteArray failureEvent(const ConfigImage& image, std::uint8_t source, int code)
 
 void exportArchive(const ConfigImage& image, const QString& basePath, ArchiveKind kind) {
   const QString path = archivePath(basePath, kind);
-  const QByteArray text = archiveText(image, kind);
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-    throw FileWriteError(path);
-  }
+  saveWholeFile(path, archiveText(image, kind));
 }
 
 }  // namespace

@@ -389,16 +389,13 @@ void ImageDecoder::DecodeDirections() {
       if (ref->kind() == RelayRef::Kind::Scenario) {
         config_.WriteInteger(scenarioSection(ref->scenario()), kScenarioDirectionKey, direction);
       }
+      // The relays a direction drives are not supervised by the line control.
+      config_.DeleteKey(ref->text(), kRelayControlKey);
     }
     for (std::size_t i = 0; i < bdus.size(); ++i) {
       if (bdus[i].ref) {
         config_.WriteString(section, directionBduKey(static_cast<int>(i) + 1), bdus[i].ref->text());
       }
-    }
-    // The relays a direction drives are not supervised by the line control.
-    for (const QString& key : targetKeys) {
-      const QString target = config_.ReadString(section, key, QString());
-      if (!target.isEmpty()) config_.DeleteKey(target, kRelayControlKey);
     }
   }
   batch.commit();

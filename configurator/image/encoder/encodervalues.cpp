@@ -28,12 +28,18 @@ bool hasKind(const QString& text, const QString& model, qsizetype length) {
   return text.size() >= length && QStringView(text).left(length) == QStringView(model).left(length);
 }
 
-// The field as a number from `first` to `last`.
-int number(const QString& text, TextField field, int first, int last, const ValuePlace& place) {
+// The field's decimal digits as a number.
+int digits(const QString& text, TextField field) {
   const auto n = fieldNumber(text, field);
   if (!n) throw ConvertError(fieldText(text, field));
-  if (*n < first || *n > last) throw EncodeError::invalidValue(place.section, place.key, text);
   return *n;
+}
+
+// The field as a number from `first` to `last`.
+int number(const QString& text, TextField field, int first, int last, const ValuePlace& place) {
+  const int n = digits(text, field);
+  if (n < first || n > last) throw EncodeError::invalidValue(place.section, place.key, text);
+  return n;
 }
 
 constexpr int kMaxDevice = 8;
@@ -148,16 +154,7 @@ std::optional<TScenarioStep> scenarioStepFromText(const QString& text, int panel
 }
 
 ModuleDigits moduleDigitsFromText(const QString& text) {
-  const auto digits = [&](TextField field) {
-    const auto n = fieldNumber(text, field);
-    if (!n) throw ConvertError(fieldText(text, field));
-    return *n;
-  };
-  ModuleDigits p;
-  p.device = digits(kModuleDevice);
-  p.line = digits(kModuleLine);
-  p.address = digits(kModuleAddress);
-  return p;
+  return {digits(text, kModuleDevice), digits(text, kModuleLine), digits(text, kModuleAddress)};
 }
 
 }  // namespace kalvo

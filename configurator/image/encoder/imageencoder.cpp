@@ -1,11 +1,11 @@
 #include "configurator/image/encoder/imageencoder.h"
 
-#include <QSaveFile>
 #include <stdexcept>
 #include <vector>
 
 #include "common/errors.h"
 #include "common/inifile.h"
+#include "common/paths.h"
 #include "common/valueforms.h"
 #include "configurator/image/encoder/bankencoder.h"
 #include "configurator/image/encoder/encodervalues.h"
@@ -55,12 +55,8 @@ void commit(ConfigImage& image, const Bank& bank) {
 }
 
 void writeBankFile(const QString& path, const Bank& bank) {
-  QSaveFile file(path);
-  const auto size = static_cast<qint64>(bank.size());
-  if (!file.open(QIODevice::WriteOnly) ||
-      file.write(reinterpret_cast<const char*>(bank.data()), size) != size || !file.commit()) {
-    throw FileWriteError(path);
-  }
+  saveWholeFile(path, QByteArray(reinterpret_cast<const char*>(bank.data()),
+                                 static_cast<qsizetype>(bank.size())));
 }
 
 }  // namespace

@@ -146,6 +146,17 @@ TEST(ZoneNamesTest, WrittenBackOnlyIntoTheirSection) {
   EXPECT_EQ(readBytes(path), expected);
 }
 
+TEST(ZoneNamesTest, ValuesTheFileCanHold) {
+  for (const QString& good :
+       {QString(), QStringLiteral("ЛЕСТНИЦА 1"), QStringLiteral("ЁЪ№ abc"), QStringLiteral("\t")}) {
+    EXPECT_TRUE(fitsIniValue(good)) << good.toStdString();
+  }
+  for (const QString& bad : {QStringLiteral("ЗОНА \u4E2D"), QStringLiteral("A\rB"),
+                             QStringLiteral("A\nB"), QStringLiteral("A") + QChar(0)}) {
+    EXPECT_FALSE(fitsIniValue(bad)) << bad.toStdString();
+  }
+}
+
 TEST(ZoneNamesTest, NameTheFileCannotHoldWritesNothing) {
   TempFolder dir;
   const QString path = dir.file(QStringLiteral("z.cnf"));

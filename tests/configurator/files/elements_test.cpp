@@ -297,6 +297,34 @@ TEST_F(ElementFilesTest, RelayReadGivesWhatTheDialogShows) {
   EXPECT_EQ(smokeObjectItems().back(), QStringLiteral("ЭМ клапан 27"));
 }
 
+TEST(SmokeLinkTest, ValuesLeftAsShownGoBackAsLoaded) {
+  EXPECT_EQ(shownSmokeObject(0), 0);
+  EXPECT_EQ(shownSmokeObject(31), 31);
+  EXPECT_EQ(shownSmokeObject(32), -1);
+  EXPECT_EQ(shownSmokeObject(-3), -1);
+  EXPECT_EQ(shownSmokeDirection(9), 4);
+  EXPECT_EQ(shownSmokeDirection(-1), 1);
+  EXPECT_EQ(shownSmokeDirection(3), 3);
+
+  struct Case {
+    const char* name;
+    SmokeLink loaded;
+    SmokeLink shown;  // box, object index, direction as the controls hold them
+    SmokeLink saved;
+  };
+  const Case cases[] = {
+      {"values past the controls kept", {true, 40, 7}, {true, -1, 4}, {true, 40, 7}},
+      {"negative values kept", {true, -3, -2}, {true, -1, 1}, {true, -3, -2}},
+      {"changed object and direction taken", {true, 40, 7}, {true, 5, 2}, {true, 5, 2}},
+      {"the box is always taken", {true, 5, 2}, {false, 5, 2}, {false, 5, 2}},
+      {"values within the lists as shown", {false, 3, 2}, {true, 3, 2}, {true, 3, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(smokeLinkToSave(c.loaded, c.shown), c.saved);
+  }
+}
+
 TEST(RelayZoneTest, ZoneModesRefuseANameThatOnlyZone256Has) {
   QStringList names = zoneNames();
   struct Case {

@@ -10,7 +10,11 @@
 
 namespace kalvo {
 
-void PrintTo(const LayoutIssue& issue, std::ostream* os) { *os << describe(issue).toStdString(); }
+void PrintTo(const LayoutIssue& issue, std::ostream* os) {
+  *os << "{kind " << static_cast<int>(issue.kind) << ", address 0x" << std::hex << issue.address
+      << std::dec << ", index " << issue.index << ", expected " << issue.expected << ", found "
+      << issue.found << '}';
+}
 
 namespace {
 

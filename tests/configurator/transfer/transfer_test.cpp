@@ -2,11 +2,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTimer>
-#include <span>
 
 #include "common/errors.h"
 #include "common/inifile.h"
-#include "configurator/image/encoder/imageencoder.h"
 #include "configurator/transfer/transfertexts.h"
 #include "tests/configurator/transfer/transfertest.h"
 #include "tests/support/fakeservices.h"
@@ -18,16 +16,6 @@ using Mode = BlockConsole::Mode;
 using std::chrono::milliseconds;
 
 constexpr qsizetype kBlock = 64;
-
-// The bank as the write must send it: the file with the configuration's scenarios encoded in.
-QByteArray patchedBank(const QByteArray& file, const QString& config, int panelCount) {
-  QByteArray bank = file;
-  const IniFile ini(config);
-  EncodeScenarios(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(bank.data()),
-                                          static_cast<std::size_t>(bank.size())),
-                  ini, panelCount);
-  return bank;
-}
 
 ShownMessage lastMessage() {
   const auto& shown = fakeDialogs().messages;
@@ -599,7 +587,7 @@ TEST_F(TransferTest, AnAbortEndsTheTransferCleanlyAndASecondOneIsRefused) {
   EXPECT_TRUE(window.fileOpenNewRead && window.printWrite && window.screensEnabled);
 }
 
-// The Part's own time-out and pauses, and the port's own open and close pauses, on a short
+// The console's own time-out and pauses, and the port's own open and close pauses, on a short
 // exchange: the console answers the probe and two blocks, then stops.
 TEST_F(TransferTest, AShortWriteAtTheRealTimesEndsAfterTheWholeTimeOut) {
   ScopedPortTiming realPort{CommPortTiming{}};

@@ -61,7 +61,7 @@ TransferTiming fastTiming() {
   return t;
 }
 
-QString TransferTest::makeConfig(bool withScenario) {
+QString writeTestConfig(const TempFolder& folder, bool withScenario) {
   QString config = folder.file(QStringLiteral("obj.cnf"));
   std::string text =
       "[СИСТЕМА]\nНАИМЕНОВАНИЕ=КАЛВО\n[ПРИБОРЫ]\nПУ-П=-8\nППКП1=-4\n"
@@ -70,6 +70,19 @@ QString TransferTest::makeConfig(bool withScenario) {
   writeBytes(config, cp1251Lines(text.c_str()));
   writeBytes(folder.file(QStringLiteral("obj.tb0")),
              cp1251Lines("[И01-01]\nТИП=ТЕПЛОВОЙ\nЗОНА=ВХОД\nТЕКСТ=КОРИДОР\nСОСТОЯНИЕ=ВКЛ\n"));
+  return config;
+}
+
+QByteArray patchedBank(const QByteArray& file, const QString& config, int panelCount) {
+  QByteArray bank = file;
+  EncodeScenarios(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(bank.data()),
+                                          static_cast<std::size_t>(bank.size())),
+                  IniFile(config), panelCount);
+  return bank;
+}
+
+QString TransferTest::makeConfig(bool withScenario) {
+  QString config = writeTestConfig(folder, withScenario);
   window.state.Bind(config);
   return config;
 }
@@ -91,14 +104,7 @@ QByteArray TransferTest::consoleMemory() {
   const char record[] = {0x05, 0x03, 0x14, 0x27, 0x09, 0x00, 0x3F, 0x00};
   for (int i = 0; i < 8; ++i) menu[0x3000 + i] = record[i];
   // The scenario table as the write of this configuration left it.
-  EncodeScenarios(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(menu.data()),
-                                          static_cast<std::size_t>(menu.size())),
-                  IniFile(config), 1);
-  return memory + menu;
-}
-
-QByteArray blockOf(const QByteArray& bytes, int k) {
-  return bytes.mid(static_cast<qsizetype>(k) * 64, 64);
+  return memory + patchedBank(menu, config, 1);
 }
 
 QByteArray joined(const std::vector<QByteArray>& blocks) {

@@ -91,8 +91,7 @@ class TransferTest : public ::testing::Test {
   // Closes the port and leaves the folder.
   void TearDown() override;
 
-  // "obj.cnf" with a console of 8 lines, panel 1 of 4 lines and one detector, bound as the open
-  // configuration. With a scenario when asked.
+  // writeTestConfig's configuration, bound as the open configuration.
   QString makeConfig(bool withScenario = false);
   // A menu-text bank of `size` bytes, a pattern in which no record of the scenario table is empty.
   void writeBank(qsizetype size = 32768);
@@ -114,8 +113,11 @@ class TransferTest : public ::testing::Test {
 // The short time-outs and pauses of these tests: a silent port costs the time-out.
 TransferTiming fastTiming();
 
-// Block k of `bytes`.
-QByteArray blockOf(const QByteArray& bytes, int k);
+// "obj.cnf" in `folder` with a console of 8 lines, panel 1 of 4 lines and one detector ("obj.tb0").
+// With a scenario when asked. Returns its path.
+QString writeTestConfig(const TempFolder& folder, bool withScenario = false);
+// The bank as the write must send it: `file` with the configuration's scenarios encoded in.
+QByteArray patchedBank(const QByteArray& file, const QString& config, int panelCount);
 // The blocks of a session joined.
 QByteArray joined(const std::vector<QByteArray>& blocks);
 

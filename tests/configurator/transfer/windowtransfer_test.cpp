@@ -7,7 +7,6 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <optional>
-#include <span>
 
 #include "common/inifile.h"
 #include "configurator/image/encoder/imageencoder.h"
@@ -48,15 +47,6 @@ class WindowTransferTest : public ::testing::Test {
     form.show();
   }
 
-  QString writeConfig() {
-    QString config = folder.file(QStringLiteral("obj.cnf"));
-    writeBytes(config, cp1251Lines("[СИСТЕМА]\nНАИМЕНОВАНИЕ=КАЛВО\n[ПРИБОРЫ]\nПУ-П=-8\nППКП1=-4\n"
-                                   "[ЗОНА]\n1=ВХОД\n2=СКЛАД\n"));
-    writeBytes(folder.file(QStringLiteral("obj.tb0")),
-               cp1251Lines("[И01-01]\nТИП=ТЕПЛОВОЙ\nЗОНА=ВХОД\nТЕКСТ=КОРИДОР\nСОСТОЯНИЕ=ВКЛ\n"));
-    return config;
-  }
-
   WindowState now() {
     WindowState s;
     s.running = form.Transfer().Running();
@@ -90,7 +80,7 @@ class WindowTransferTest : public ::testing::Test {
 };
 
 TEST_F(WindowTransferTest, F9WritesTheOpenConfigurationWithTheScreensShownButClosed) {
-  form.FileOpen1Accept(writeConfig());
+  form.FileOpen1Accept(writeTestConfig(folder));
   BlockConsole console;
   EmulatedLine line(3, console);
   sampleAfter(console, 50);
@@ -120,7 +110,7 @@ TEST_F(WindowTransferTest, F9WritesTheOpenConfigurationWithTheScreensShownButClo
 }
 
 TEST_F(WindowTransferTest, F8ReadsTheConsoleWithTheScreensHiddenThenOpensWhatItSaved) {
-  const QString written = writeConfig();
+  const QString written = writeTestConfig(folder);
   ConfigImage image = encodeConfigFile(written);
   BlockConsole console(Mode::Send);
   console.setMemory(image.copyOut({0, 0x10000}));
@@ -150,7 +140,7 @@ TEST_F(WindowTransferTest, F8ReadsTheConsoleWithTheScreensHiddenThenOpensWhatItS
 }
 
 TEST_F(WindowTransferTest, ClosingDuringATransferEndsItFirstAndKeyCommandsWait) {
-  form.FileOpen1Accept(writeConfig());
+  form.FileOpen1Accept(writeTestConfig(folder));
   BlockConsole console;
   EmulatedLine line(3, console);
   TransferTiming slow = fastTiming();

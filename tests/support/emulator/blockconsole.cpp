@@ -7,12 +7,6 @@ namespace kalvo::test {
 BlockConsole::BlockConsole(Mode mode)
     : mode_(mode), memory_(kMemorySize, static_cast<char>(0xFF)) {}
 
-void BlockConsole::setMode(Mode mode) {
-  const std::lock_guard lock(mutex_);
-  mode_ = mode;
-  partial_.clear();
-}
-
 void BlockConsole::setFaults(const FaultPlan& plan) {
   const std::lock_guard lock(mutex_);
   faults_ = plan;
@@ -36,12 +30,6 @@ std::vector<BlockConsole::Session> BlockConsole::sessions() const {
 BlockConsole::Session BlockConsole::lastSession() const {
   const std::lock_guard lock(mutex_);
   return sessions_.empty() ? Session{} : sessions_.back();
-}
-
-void BlockConsole::clearSessions() {
-  const std::lock_guard lock(mutex_);
-  sessions_.clear();
-  sessionOpen_ = false;
 }
 
 bool BlockConsole::waitFor(const std::function<bool(const std::vector<Session>&)>& done,
@@ -113,7 +101,6 @@ void BlockConsole::received(std::uint8_t byte, LineClock::time_point at, LineSen
         partial_.clear();
       }
     } else if (byte == kReadRequest) {
-      ++session.requests;
       const int block = blockIndex_++;
       if (answers(block) && block < kBlockCount) {
         serveBlock(block, at, line);

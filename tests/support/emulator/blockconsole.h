@@ -46,14 +46,12 @@ class BlockConsole final : public LineDevice {
   struct Session {
     QByteArray received;             // every byte, as it came
     std::vector<QByteArray> blocks;  // Receive: the blocks stored, in order
-    int requests = 0;                // Send: request bytes seen
     int served = 0;                  // Send: blocks sent
   };
 
   explicit BlockConsole(Mode mode = Mode::Receive);
 
   // Safe from any thread; they apply to the bytes that come next.
-  void setMode(Mode mode);
   void setFaults(const FaultPlan& plan);
   // The memory served in the Send mode; shorter data fills from address 0, the rest stays.
   void setMemory(const QByteArray& memory);
@@ -62,7 +60,6 @@ class BlockConsole final : public LineDevice {
   std::vector<Session> sessions() const;
   // The latest session that brought bytes (empty when none did).
   Session lastSession() const;
-  void clearSessions();
 
   // Waits until `done` holds for the sessions (checked at each change), at most `timeout`.
   bool waitFor(const std::function<bool(const std::vector<Session>&)>& done,
@@ -80,7 +77,7 @@ class BlockConsole final : public LineDevice {
 
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
-  Mode mode_;
+  const Mode mode_;
   FaultPlan faults_;
   QByteArray memory_;
   std::vector<Session> sessions_;

@@ -115,7 +115,6 @@ void EmulatedLine::startSession() {
   pending_.clear();
   rxClock_ = {};
   txClock_ = {};
-  ++sessions_;
   device_.sessionStarted();
 }
 
@@ -171,7 +170,6 @@ bool EmulatedLine::readMaster() {
         LineClock::time_point at = now;
         if (options_.paced) at = std::max(now, rxClock_) + options_.byteTime();
         rxClock_ = at;
-        ++bytesIn_;
         device_.received(buffer[i], at, *this);
       }
       continue;
@@ -216,7 +214,6 @@ std::optional<LineClock::time_point> EmulatedLine::flushDue() {
       // The program's queue is full (EAGAIN), or its side went away: try again a little later.
       return LineClock::now() + kClosedSlice;
     }
-    bytesOut_ += n;
     if (n < next.bytes.size()) {
       next.bytes.remove(0, n);
       continue;

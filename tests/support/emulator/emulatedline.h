@@ -89,9 +89,7 @@ class EmulatedLine final : private LineSender {
   bool ok() const { return running_; }
   // The line can tell the program's opens apart (LineDevice::programOpened is called).
   bool seesOpens() const { return notifyFd_ >= 0; }
-  int comNumber() const { return pty_.comNumber(); }
   PtyPort& pty() { return pty_; }
-  const LineOptions& options() const { return options_; }
 
   // Ends the thread; queued replies are dropped. Safe to call twice.
   void stop();
@@ -101,11 +99,8 @@ class EmulatedLine final : private LineSender {
   using Action = std::function<void(LineClock::time_point now, LineSender& line)>;
   void post(Action action);
 
-  // Counters since construction, safe from any thread.
-  std::int64_t bytesReceived() const { return bytesIn_; }
-  std::int64_t bytesSent() const { return bytesOut_; }
-  int sessionStarts() const { return sessions_; }
-  // Opens of the program's side (a probe that opens and closes at once counts too).
+  // Opens of the program's side since construction (a probe that opens and closes at once counts
+  // too); safe from any thread.
   int programOpens() const { return opens_; }
 
  private:
@@ -149,9 +144,6 @@ class EmulatedLine final : private LineSender {
   bool flushSeen_ = false;    // ... and its flush was seen
   LineClock::time_point openAt_{};
 
-  std::atomic<std::int64_t> bytesIn_{0};
-  std::atomic<std::int64_t> bytesOut_{0};
-  std::atomic<int> sessions_{0};
   std::atomic<int> opens_{0};
 };
 

@@ -16,19 +16,7 @@ const QByteArray kDefaultNoise("\x13\xC4\x00\xFF\x6A", 5);
 
 }  // namespace
 
-FrameConsole::FrameConsole() : FrameConsole(Options{}) {}
-
 FrameConsole::FrameConsole(Options options) : options_(std::move(options)) {}
-
-void FrameConsole::setOptions(const Options& options) {
-  const std::lock_guard lock(mutex_);
-  options_ = options;
-}
-
-void FrameConsole::setResponder(Responder responder) {
-  const std::lock_guard lock(mutex_);
-  responder_ = std::move(responder);
-}
 
 void FrameConsole::planAcks(const std::vector<FaultStep>& steps) {
   const std::lock_guard lock(mutex_);
@@ -40,12 +28,6 @@ void FrameConsole::planReplies(const std::vector<FaultStep>& steps) {
   replyPlan_.insert(replyPlan_.end(), steps.begin(), steps.end());
 }
 
-void FrameConsole::clearFaults() {
-  const std::lock_guard lock(mutex_);
-  ackPlan_.clear();
-  replyPlan_.clear();
-}
-
 bool FrameConsole::sendRaw(const QByteArray& bytes, std::chrono::milliseconds delay) {
   const std::lock_guard lock(mutex_);
   if (line_ == nullptr) return false;
@@ -55,19 +37,9 @@ bool FrameConsole::sendRaw(const QByteArray& bytes, std::chrono::milliseconds de
   return true;
 }
 
-bool FrameConsole::sendEvent(std::uint8_t source, std::uint8_t code, std::uint8_t arg1,
-                             std::uint8_t arg2, std::chrono::milliseconds delay) {
-  return sendRaw(eventFrame(source, code, arg1, arg2), delay);
-}
-
 std::vector<FrameConsole::Heard> FrameConsole::frames() const {
   const std::lock_guard lock(mutex_);
   return frames_;
-}
-
-void FrameConsole::clearFrames() {
-  const std::lock_guard lock(mutex_);
-  frames_.clear();
 }
 
 QByteArray FrameConsole::receivedBytes() const {
@@ -231,11 +203,9 @@ void FrameConsole::received(std::uint8_t byte, LineClock::time_point at, LineSen
   const bool greeted = open == greetedOpen_ && greetedAt_.has_value() && *greetedAt_ <= at;
   Heard heard{partial_, open, greeted, false};
   partial_.clear();
-  std::optional<QByteArray> answer;
-  if (responder_) answer = responder_(heard.bytes);
-  if (!answer) answer = defaultAnswer(heard.bytes);
-  if (!answer->isEmpty()) {
-    heard.answered = play(takeFault(replyPlan_), *answer, at + options_.replyDelay, line);
+  const QByteArray answer = defaultAnswer(heard.bytes);
+  if (!answer.isEmpty()) {
+    heard.answered = play(takeFault(replyPlan_), answer, at + options_.replyDelay, line);
   }
   frames_.push_back(heard);
 }

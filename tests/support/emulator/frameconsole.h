@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -29,8 +28,8 @@
 //   sign, the status and the line as its 4th, 5th and 6th bytes; a newer one with a frame of code
 //   0x2E carrying them in argument 1, argument 2 and the source byte (as the program reads them).
 // - Frames to any other address are heard and not answered.
-// - Unasked, the consoles send event frames (sendEvent) or any bytes at all (sendRaw: noise, a
-//   frame made by hand, printer text).
+// - Unasked, the consoles send any bytes at all (sendRaw: an eventFrame, noise, a frame made by
+//   hand, printer text).
 //
 // Received bytes are cut into frames by count and checksum: a window of 7 bytes whose checksum
 // fails loses its first byte, so that the next frame is found again. A pseudo-terminal carries
@@ -96,30 +95,18 @@ class FrameConsole final : public LineDevice {
     bool answered = false;
   };
 
-  // An answer of its own for a frame: the bytes to send (empty: none), or nullopt for the
-  // default. Called on the line's thread; it must not call back into this object.
-  using Responder = std::function<std::optional<QByteArray>(const QByteArray& frame)>;
-
-  FrameConsole();
   explicit FrameConsole(Options options);
-
-  void setOptions(const Options& options);
-  void setResponder(Responder responder);
 
   // Faults for the answers that come next, applied in order (after those already planned);
   // answers beyond the plan are good. Acknowledgements and replies have plans of their own.
   void planAcks(const std::vector<FaultStep>& steps);
   void planReplies(const std::vector<FaultStep>& steps);
-  void clearFaults();
 
   // Unasked bytes, `delay` from now, in one write. False when no line serves the device. Bytes
   // sent while the program's port is closed are dropped by its next open.
   bool sendRaw(const QByteArray& bytes, std::chrono::milliseconds delay = {});
-  bool sendEvent(std::uint8_t source, std::uint8_t code, std::uint8_t arg1, std::uint8_t arg2,
-                 std::chrono::milliseconds delay = {});
 
   std::vector<Heard> frames() const;
-  void clearFrames();
   QByteArray receivedBytes() const;  // every byte from the program, in order
   int discardedBytes() const;        // bytes that belonged to no frame
   int greetings() const;             // "!" sent (or its fault played in its place)
@@ -150,7 +137,6 @@ class FrameConsole final : public LineDevice {
 
   mutable std::mutex mutex_;
   Options options_;
-  Responder responder_;
   std::deque<FaultStep> ackPlan_;
   std::deque<FaultStep> replyPlan_;
   EmulatedLine* line_ = nullptr;

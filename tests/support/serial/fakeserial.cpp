@@ -27,7 +27,6 @@ struct FakeSerialPort::State {
   QStringList log;
   std::vector<SentByte> sent;
   QByteArray held;  // written while CTS was off
-  int extraOutQueue = 0;
   std::chrono::milliseconds writeDelay{0};
   int writesStarted = 0;
   std::deque<std::uint8_t> received;
@@ -44,9 +43,16 @@ struct FakeSerialPort::State {
     events |= mask;
     eventNotify.signal();
   }
-  int outQueue() const { return static_cast<int>(held.size()) + extraOutQueue; }
+  int outQueue() const { return static_cast<int>(held.size()); }
   void send(const QByteArray& bytes) {
     for (const char c : bytes) sent.push_back({static_cast<std::uint8_t>(c), parity});
+  }
+  // A change of a modem line raises its event; false when the line was already so.
+  bool setLine(bool ModemLines::*line, bool on, std::uint32_t event) {
+    if (lines.*line == on) return false;
+    lines.*line = on;
+    raise(event);
+    return true;
   }
 };
 
@@ -55,24 +61,19 @@ namespace {
 // Waits on the port's wake-up and one notification of the fake, until ready() holds (checked
 // with the mutex held, after the notification was cleared, so that none is lost).
 template <class Ready>
-bool waitFor(FakeSerialPort::State& s, WakeEvent& notify, int wakeFd,
-             std::chrono::milliseconds timeout, Ready ready, bool& woken) {
+void waitFor(FakeSerialPort::State& s, WakeEvent& notify, int wakeFd,
+             std::chrono::milliseconds timeout, Ready ready) {
   const auto deadline = Clock::now() + timeout;
-  woken = false;
   for (;;) {
     notify.reset();
     {
       std::lock_guard lock(s.mutex);
-      if (ready()) return true;
+      if (ready()) return;
     }
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) return false;
+    if (left.count() <= 0) return;
     pollfd fds[2] = {{wakeFd, POLLIN, 0}, {notify.fd(), POLLIN, 0}};
-    if (pollFor(fds, 2, left) == 0) return false;
-    if ((fds[0].revents & POLLIN) != 0) {
-      woken = true;
-      return false;
-    }
+    if (pollFor(fds, 2, left) == 0 || (fds[0].revents & POLLIN) != 0) return;
   }
 }
 
@@ -92,36 +93,14 @@ class FakeSerialPort::Device final : public SerialDevice {
   void setQueueSizes(int inSize, int outSize) override {
     note(QStringLiteral("queues %1 %2").arg(inSize).arg(outSize));
   }
-  void setBaudRate(int rate) override {
-    std::lock_guard lock(s_->mutex);
-    s_->baud = rate;
-    s_->log << QStringLiteral("baud %1").arg(rate);
-  }
-  void setParity(TParity parity) override {
-    std::lock_guard lock(s_->mutex);
-    s_->parity = parity;
-    s_->log << QStringLiteral("parity %1").arg(parity);
-  }
+  void setBaudRate(int rate) override { set(&State::baud, rate, "baud", rate); }
+  void setParity(TParity parity) override { set(&State::parity, parity, "parity", parity); }
   void setStopbits(TStopbits stopbits) override {
-    std::lock_guard lock(s_->mutex);
-    s_->stopbits = stopbits;
-    s_->log << QStringLiteral("stopbits %1").arg(stopbits);
+    set(&State::stopbits, stopbits, "stopbits", stopbits);
   }
-  void setDatabits(int databits) override {
-    std::lock_guard lock(s_->mutex);
-    s_->databits = databits;
-    s_->log << QStringLiteral("databits %1").arg(databits);
-  }
-  void setDtr(bool on) override {
-    std::lock_guard lock(s_->mutex);
-    s_->dtr = on;
-    s_->log << QStringLiteral("dtr %1").arg(on ? 1 : 0);
-  }
-  void setRts(bool on) override {
-    std::lock_guard lock(s_->mutex);
-    s_->rts = on;
-    s_->log << QStringLiteral("rts %1").arg(on ? 1 : 0);
-  }
+  void setDatabits(int databits) override { set(&State::databits, databits, "databits", databits); }
+  void setDtr(bool on) override { set(&State::dtr, on, "dtr", on ? 1 : 0); }
+  void setRts(bool on) override { set(&State::rts, on, "rts", on ? 1 : 0); }
   int lastError() const override { return 0; }
 
   std::optional<ModemLines> modemLines() override {
@@ -177,25 +156,15 @@ class FakeSerialPort::Device final : public SerialDevice {
     }
     return n;
   }
-  WaitResult waitReadable(int wakeFd, std::chrono::milliseconds timeout) override {
-    bool woken = false;
-    if (waitFor(
-            *s_, s_->receivedNotify, wakeFd, timeout, [&] { return !s_->received.empty(); },
-            woken)) {
-      return WaitResult::Ready;
-    }
-    return woken ? WaitResult::Woken : WaitResult::TimedOut;
+  void waitReadable(int wakeFd, std::chrono::milliseconds timeout) override {
+    waitFor(*s_, s_->receivedNotify, wakeFd, timeout, [&] { return !s_->received.empty(); });
   }
   std::uint32_t waitEvent(int wakeFd, std::chrono::milliseconds timeout) override {
     std::uint32_t mask = 0;
-    bool woken = false;
-    waitFor(
-        *s_, s_->eventNotify, wakeFd, timeout,
-        [&] {
-          mask = std::exchange(s_->events, 0);
-          return mask != 0;
-        },
-        woken);
+    waitFor(*s_, s_->eventNotify, wakeFd, timeout, [&] {
+      mask = std::exchange(s_->events, 0);
+      return mask != 0;
+    });
     return mask;
   }
 
@@ -203,6 +172,13 @@ class FakeSerialPort::Device final : public SerialDevice {
   void note(const QString& line) {
     std::lock_guard lock(s_->mutex);
     s_->log << line;
+  }
+  // Stores a setting and logs it as "<name> <value>".
+  template <class T>
+  void set(T State::*field, T value, const char* name, int logged) {
+    std::lock_guard lock(s_->mutex);
+    (*s_).*field = value;
+    s_->log << QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(logged);
   }
   std::shared_ptr<State> s_;
   const QString name_;
@@ -313,11 +289,6 @@ QByteArray FakeSerialPort::sentBytes() const {
   return bytes;
 }
 
-void FakeSerialPort::clearSent() {
-  std::lock_guard lock(state_->mutex);
-  state_->sent.clear();
-}
-
 bool FakeSerialPort::waitSent(int count, std::chrono::milliseconds timeout) const {
   return processUntil(
       [&] {
@@ -325,11 +296,6 @@ bool FakeSerialPort::waitSent(int count, std::chrono::milliseconds timeout) cons
         return static_cast<int>(state_->sent.size()) >= count;
       },
       timeout);
-}
-
-void FakeSerialPort::setOutQueue(int bytes) {
-  std::lock_guard lock(state_->mutex);
-  state_->extraOutQueue = bytes;
 }
 
 void FakeSerialPort::setWriteDelay(std::chrono::milliseconds delay) {
@@ -347,9 +313,7 @@ void FakeSerialPort::receive(const QByteArray& bytes) {
 
 void FakeSerialPort::setCts(bool on) {
   std::lock_guard lock(state_->mutex);
-  if (state_->lines.cts == on) return;
-  state_->lines.cts = on;
-  state_->raise(EV_CTS);
+  if (!state_->setLine(&ModemLines::cts, on, EV_CTS)) return;
   if (on && !state_->held.isEmpty()) {
     state_->send(state_->held);
     state_->held.clear();
@@ -358,24 +322,15 @@ void FakeSerialPort::setCts(bool on) {
 }
 
 void FakeSerialPort::setDsr(bool on) {
-  std::lock_guard lock(state_->mutex);
-  if (state_->lines.dsr == on) return;
-  state_->lines.dsr = on;
-  state_->raise(EV_DSR);
+  locked(state_, [on](State& s) { s.setLine(&ModemLines::dsr, on, EV_DSR); });
 }
 
 void FakeSerialPort::setRing(bool on) {
-  std::lock_guard lock(state_->mutex);
-  if (state_->lines.ring == on) return;
-  state_->lines.ring = on;
-  state_->raise(EV_RING);
+  locked(state_, [on](State& s) { s.setLine(&ModemLines::ring, on, EV_RING); });
 }
 
 void FakeSerialPort::setRlsd(bool on) {
-  std::lock_guard lock(state_->mutex);
-  if (state_->lines.rlsd == on) return;
-  state_->lines.rlsd = on;
-  state_->raise(EV_RLSD);
+  locked(state_, [on](State& s) { s.setLine(&ModemLines::rlsd, on, EV_RLSD); });
 }
 
 void FakeSerialPort::setModemReadable(bool readable) {

@@ -35,7 +35,6 @@ class FakeSerialPort {
   FakeSerialPort(const FakeSerialPort&) = delete;
   FakeSerialPort& operator=(const FakeSerialPort&) = delete;
 
-  int comNumber() const { return comNumber_; }
   QString deviceName() const;  // "fake:COM<n>"
 
   // A missing port cannot be opened; a busy one is held by another program. Both default false.
@@ -59,11 +58,8 @@ class FakeSerialPort {
   // Transmit side.
   std::vector<SentByte> sent() const;
   QByteArray sentBytes() const;
-  void clearSent();
   // Processes events until count bytes have been sent in all, or the time-out ends.
   bool waitSent(int count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
-  // Bytes that the driver reports as still queued for sending, beyond those it holds.
-  void setOutQueue(int bytes);
   // Each write of the port takes this long in the driver (a device busy writing).
   void setWriteDelay(std::chrono::milliseconds delay);
   // Writes the port has begun, those still in progress included.

@@ -83,16 +83,6 @@ bool PtyPort::programOpen() const {
   return (p.revents & POLLHUP) == 0;
 }
 
-bool PtyPort::waitProgramOpen(milliseconds timeout) const {
-  const auto deadline = Clock::now() + timeout;
-  while (!programOpen()) {
-    if (Clock::now() >= deadline) return false;
-    if (onMainThread()) QCoreApplication::processEvents();
-    pauseFor(milliseconds(1));
-  }
-  return true;
-}
-
 bool PtyPort::waitProgramClosed(milliseconds timeout) const {
   const auto deadline = Clock::now() + timeout;
   while (programOpen()) {

@@ -28,7 +28,6 @@ class PtyPort {
 
   // Some process has the program's side open.
   bool programOpen() const;
-  bool waitProgramOpen(std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
   bool waitProgramClosed(std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 
   // Sends all bytes to the program's side; false when they did not all go within the time-out.
