@@ -14,4 +14,15 @@ void reportHandlerError(QWidget* parent, const QString& message) {
   }
 }
 
+void reportHandlerException(QWidget* parent, const std::exception_ptr& error) noexcept {
+  if (!error) return;
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    reportHandlerError(parent, QString::fromUtf8(e.what()));
+  } catch (...) {
+    reportHandlerError(parent, QStringLiteral("Неизвестная ошибка"));
+  }
+}
+
 }  // namespace kalvo

@@ -12,6 +12,8 @@ namespace kalvo {
 
 // Shows an error that ended an action: the program's name as the caption, the error icon, OK.
 void reportHandlerError(QWidget* parent, const QString& message);
+// The same for an exception caught elsewhere (the serial port's calls into the program).
+void reportHandlerException(QWidget* parent, const std::exception_ptr& error) noexcept;
 
 // Runs one event handler. An exception ends the action where it was raised and its message is
 // shown, as a desktop program's default error handler does; nothing crosses the event loop.
@@ -19,10 +21,8 @@ template <class F>
 void guarded(QWidget* parent, F&& handler) noexcept {
   try {
     std::forward<F>(handler)();
-  } catch (const std::exception& e) {
-    reportHandlerError(parent, QString::fromUtf8(e.what()));
   } catch (...) {
-    reportHandlerError(parent, QStringLiteral("Неизвестная ошибка"));
+    reportHandlerException(parent, std::current_exception());
   }
 }
 

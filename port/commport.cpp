@@ -3,10 +3,12 @@
 #include <QHash>
 #include <QPointer>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "port/commthreads.h"
 #include "port/handover.h"
+#include "port/openfailure.h"
 #include "port/serialdevice.h"
 
 namespace kalvo {
@@ -20,6 +22,25 @@ constexpr int kMaxBufferSize = 65535;
 QMultiHash<QString, const TCustomCommPort*>& openDevices() {
   static QMultiHash<QString, const TCustomCommPort*> devices;
   return devices;
+}
+
+HandlerExceptionHandler& handlerExceptionHandler() {
+  static HandlerExceptionHandler handler;
+  return handler;
+}
+
+void passHandlerException(const std::exception_ptr& error) {
+  if (const HandlerExceptionHandler handler = handlerExceptionHandler()) {
+    handler(error);
+    return;
+  }
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    qWarning("Serial port handler failed: %s", e.what());
+  } catch (...) {
+    qWarning("Serial port handler failed");
+  }
 }
 
 // Calls a handler through a copy, so that a handler that replaces itself stays intact.
@@ -37,18 +58,17 @@ CommPortTiming& commPortTiming() {
   return timing;
 }
 
-QString comDevicePath(int n) {
-  if (n < 1) return {};
-  QString variable = qEnvironmentVariable(qPrintable(QStringLiteral("KALVO_COM%1").arg(n)));
-  if (!variable.isEmpty()) return variable;
-  return QStringLiteral("/dev/ttyS%1").arg(n - 1);
-}
-
 bool comPortExists(int n) {
   SerialDeviceProvider& devices = serialDevices();
   const QString name = devices.deviceName(n);
   if (!name.isEmpty() && openDevices().contains(name)) return true;
-  return devices.canOpen(n);
+  const int error = devices.probe(n);
+  RefusedPorts::note(name, error);
+  return error == 0;
+}
+
+void setHandlerExceptionHandler(HandlerExceptionHandler handler) {
+  handlerExceptionHandler() = std::move(handler);
 }
 
 TCustomCommPort::TCustomCommPort(QObject* owner) : QObject(owner) {}
@@ -120,10 +140,16 @@ void TCustomCommPort::OpenPort() {
   SerialDeviceProvider& devices = serialDevices();
   // The buffers are made only for a device that opened: a port that is missing, or reopened on
   // every poll tick while it is, costs nothing.
-  std::unique_ptr<SerialDevice> device = devices.open(comNumber_);
-  if (!device) return;
-  timing_ = commPortTiming();
-  handle_ = std::move(device);
+  const CommPortTiming timing = commPortTiming();
+  DeviceOpen opened = devices.open(comNumber_, timing);
+  if (!opened.device) {
+    openError_ = opened.error != 0 ? opened.error : ENOENT;
+    RefusedPorts::note(devices.deviceName(comNumber_), openError_);
+    return;
+  }
+  openError_ = 0;
+  timing_ = timing;
+  handle_ = std::move(opened.device);
   deviceName_ = handle_->name();
   openDevices().insert(deviceName_, this);
   writeBuffer_.assign(static_cast<std::size_t>(outSize_), 0);
@@ -141,7 +167,8 @@ void TCustomCommPort::OpenPort() {
     e->reset();
   }
   channel_ = std::make_shared<HandOverChannel>(
-      [this] { QMetaObject::invokeMethod(this, "ServeHandOver", Qt::QueuedConnection); });
+      [this] { QMetaObject::invokeMethod(this, "ServeHandOver", Qt::QueuedConnection); },
+      passHandlerException);
   // The device watches every line event from the start; nothing to set for it here.
   statusThread_ = std::make_unique<TStatusThread>(this);
   statusStarted_.wait(timing_.startWait);

@@ -4,6 +4,7 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -33,12 +34,16 @@ struct TComStat {
   int cbOutQue = 0;
 };
 
-// COM n: the device named by the environment variable KALVO_COM<n> when it is set, else
-// /dev/ttyS<n-1>; empty for n < 1.
-QString comDevicePath(int n);
-// Can port n be opened now? A port that one of this program's TCommPort objects holds open counts
-// as existing.
+// Can port n (named as portnames.h says) be opened now? A port that one of this program's
+// TCommPort objects holds open counts as existing. A port that is there but refuses is noted with
+// an active RefusedPorts (openfailure.h).
 bool comPortExists(int n);
+
+// What the program does with an exception that its handler threw when a worker's call ran it
+// (OnTriggerAvail, the line events): the programs show it as any handler's error. The worker goes
+// on either way. Until one is set, the message goes to the log. Main thread only.
+using HandlerExceptionHandler = std::function<void(const std::exception_ptr&)>;
+void setHandlerExceptionHandler(HandlerExceptionHandler handler);
 
 // The serial port: a transmit and a receive buffer of its own between the program and the device,
 // emptied and filled by three workers (commthreads.h). The program writes into the transmit
@@ -76,6 +81,9 @@ class TCustomCommPort : public QObject {
   int Tag() const { return tag_; }
   void setTag(int value) { tag_ = value; }
   bool IsOpen() const { return handle_ != nullptr; }
+  // Why the last open failed (an errno value, in words by openErrorText); 0 after an open that
+  // succeeded.
+  int OpenError() const { return openError_; }
 
   int Write(const void* buffer, int count);
   void WriteByte(std::uint8_t b);
@@ -142,6 +150,7 @@ class TCustomCommPort : public QObject {
   std::atomic<bool> dsrOn_{false};
   std::atomic<bool> ringOn_{false};
   bool portOpen_ = false;
+  int openError_ = 0;
   int tag_ = 0;
   WakeEvent readTrigger_;   // wakes the reader
   WakeEvent writeTrigger_;  // wakes the writer: bytes queued, CTS on, close

@@ -1,10 +1,10 @@
 #include "port/handover.h"
 
-#include "common/guard.h"
-
 namespace kalvo {
 
-HandOverChannel::HandOverChannel(std::function<void()> post) : post_(std::move(post)) {}
+HandOverChannel::HandOverChannel(std::function<void()> post,
+                                 std::function<void(const std::exception_ptr&)> onException)
+    : post_(std::move(post)), onException_(std::move(onException)) {}
 
 bool HandOverChannel::call(std::function<void()> fn) {
   auto request = std::make_shared<Request>();
@@ -38,8 +38,16 @@ void HandOverChannel::serveOne() {
   }
   // The program's handler may close the port, open it again, run a nested event loop or destroy
   // the component: the caller keeps this channel alive, and nothing else is touched after it. An
-  // exception is shown as any handler's is, and the worker goes on.
-  guarded(nullptr, request->fn);
+  // exception goes to the program, and the worker goes on.
+  try {
+    request->fn();
+  } catch (...) {
+    try {
+      if (onException_) onException_(std::current_exception());
+    } catch (...) {
+      // Nothing more can be done for an error while reporting an error.
+    }
+  }
   {
     std::lock_guard lock(mutex_);
     request->done = true;

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -16,7 +17,9 @@ namespace kalvo {
 class HandOverChannel {
  public:
   // post() asks the main thread to call serveOne() once, later (it is called by the workers).
-  explicit HandOverChannel(std::function<void()> post);
+  // onException() gets what a call threw; the worker that made the call goes on.
+  HandOverChannel(std::function<void()> post,
+                  std::function<void(const std::exception_ptr&)> onException);
 
   // Worker side. True when the call ran; false when the channel was closed first (the call then
   // did not run, or is still running on the main thread).
@@ -33,6 +36,7 @@ class HandOverChannel {
   };
 
   const std::function<void()> post_;
+  const std::function<void(const std::exception_ptr&)> onException_;
   std::mutex mutex_;
   std::condition_variable cv_;
   std::deque<std::shared_ptr<Request>> queue_;

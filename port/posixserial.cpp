@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "port/commport.h"
+#include "port/portnames.h"
 #include "port/wakeevent.h"
 
 namespace kalvo {
@@ -37,15 +37,24 @@ speed_t speedOf(int rate) {
   return B0;
 }
 
-int openTerminal(const QString& path) {
-  if (path.isEmpty()) return -1;
+// The open descriptor, or -1 with the reason in error.
+int openTerminal(const QString& path, int& error) {
+  error = 0;
+  if (path.isEmpty()) {
+    error = ENOENT;
+    return -1;
+  }
   const QByteArray native = QFile::encodeName(path);
   // Non-blocking: no wait for carrier at the open, and reads and writes never wait for the line.
   const int fd = ::open(native.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    error = errno;
+    return -1;
+  }
   termios t{};
   // The lock is what keeps a second opener out: TIOCEXCL does not stop root.
   if (tcgetattr(fd, &t) != 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    error = errno;
     ::close(fd);
     return -1;
   }
@@ -54,11 +63,12 @@ int openTerminal(const QString& path) {
 
 }  // namespace
 
-std::unique_ptr<PosixSerialDevice> PosixSerialDevice::open(const QString& path) {
-  const int fd = openTerminal(path);
-  if (fd < 0) return nullptr;
+DeviceOpen PosixSerialDevice::open(const QString& path, const CommPortTiming& timing) {
+  int error = 0;
+  const int fd = openTerminal(path, error);
+  if (fd < 0) return {nullptr, error};
   (void)ioctl(fd, TIOCEXCL);
-  std::unique_ptr<PosixSerialDevice> device(new PosixSerialDevice(fd, path));
+  std::unique_ptr<PosixSerialDevice> device(new PosixSerialDevice(fd, path, timing.linePoll));
   // Raw from the start: a pseudo-terminal's slave opens cooked and would echo what arrives.
   device->changeSettings([](termios& t) {
     cfmakeraw(&t);
@@ -74,18 +84,18 @@ std::unique_ptr<PosixSerialDevice> PosixSerialDevice::open(const QString& path) 
   device->modemBits_ = bits;
   device->haveCounts_ = ioctl(fd, TIOCGICOUNT, &device->counts_) == 0;
   device->lastError_ = 0;
-  return device;
+  return {std::move(device), 0};
 }
 
-bool PosixSerialDevice::canOpen(const QString& path) {
-  const int fd = openTerminal(path);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
+int PosixSerialDevice::probe(const QString& path) {
+  int error = 0;
+  const int fd = openTerminal(path, error);
+  if (fd >= 0) ::close(fd);
+  return error;
 }
 
-PosixSerialDevice::PosixSerialDevice(int fd, QString path)
-    : fd_(fd), path_(std::move(path)), linePoll_(commPortTiming().linePoll) {}
+PosixSerialDevice::PosixSerialDevice(int fd, QString path, std::chrono::milliseconds linePoll)
+    : fd_(fd), path_(std::move(path)), linePoll_(linePoll) {}
 
 PosixSerialDevice::~PosixSerialDevice() {
   (void)ioctl(fd_, TIOCNXCL);
@@ -325,12 +335,12 @@ QString PosixSerialProvider::deviceName(int comNumber) {
   return canonical.isEmpty() ? path : canonical;
 }
 
-std::unique_ptr<SerialDevice> PosixSerialProvider::open(int comNumber) {
-  return PosixSerialDevice::open(deviceName(comNumber));
+DeviceOpen PosixSerialProvider::open(int comNumber, const CommPortTiming& timing) {
+  return PosixSerialDevice::open(deviceName(comNumber), timing);
 }
 
-bool PosixSerialProvider::canOpen(int comNumber) {
-  return PosixSerialDevice::canOpen(deviceName(comNumber));
+int PosixSerialProvider::probe(int comNumber) {
+  return PosixSerialDevice::probe(deviceName(comNumber));
 }
 
 }  // namespace kalvo

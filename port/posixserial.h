@@ -16,10 +16,11 @@ namespace kalvo {
 // pseudo-terminal) has none: the component then counts CTS and DSR as on.
 class PosixSerialDevice final : public SerialDevice {
  public:
-  // nullptr when the path cannot be opened, is not a terminal, or is held by another opener.
-  static std::unique_ptr<PosixSerialDevice> open(const QString& path);
-  // Could the path be opened now? Opens and closes it, changing no setting.
-  static bool canOpen(const QString& path);
+  // Fails (with the errno value) when the path cannot be opened, is not a terminal, or is held
+  // by another opener. Line events are looked for every timing.linePoll.
+  static DeviceOpen open(const QString& path, const CommPortTiming& timing);
+  // 0 when the path could be opened now, else why not. Opens and closes it, changing no setting.
+  static int probe(const QString& path);
   ~PosixSerialDevice() override;
 
   QString name() const override { return path_; }
@@ -42,7 +43,7 @@ class PosixSerialDevice final : public SerialDevice {
   std::uint32_t waitEvent(int wakeFd, std::chrono::milliseconds timeout) override;
 
  private:
-  PosixSerialDevice(int fd, QString path);
+  PosixSerialDevice(int fd, QString path, std::chrono::milliseconds linePoll);
   // Reads the termios, lets change() alter them, writes them back at once.
   template <class F>
   void changeSettings(F change);
@@ -57,7 +58,7 @@ class PosixSerialDevice final : public SerialDevice {
   std::atomic<int> lastError_{0};
   std::atomic<int> pendingErrors_{0};
   std::atomic<bool> txPending_{false};
-  std::chrono::milliseconds linePoll_;
+  const std::chrono::milliseconds linePoll_;
   // What the last look saw (status thread only, after the open).
   bool haveModem_ = false;
   int modemBits_ = 0;
@@ -65,12 +66,12 @@ class PosixSerialDevice final : public SerialDevice {
   serial_icounter_struct counts_{};
 };
 
-// The provider of real devices: port n is the device named by KALVO_COM<n>, else /dev/ttyS<n-1>.
+// The provider of real devices: port n is the device that the port map names (portnames.h).
 class PosixSerialProvider final : public SerialDeviceProvider {
  public:
   QString deviceName(int comNumber) override;
-  std::unique_ptr<SerialDevice> open(int comNumber) override;
-  bool canOpen(int comNumber) override;
+  DeviceOpen open(int comNumber, const CommPortTiming& timing) override;
+  int probe(int comNumber) override;
 };
 
 }  // namespace kalvo

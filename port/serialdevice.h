@@ -68,15 +68,21 @@ class SerialDevice {
   virtual std::uint32_t waitEvent(int wakeFd, std::chrono::milliseconds timeout) = 0;
 };
 
+// An open's outcome: the device, or why there is none (an errno value, see openfailure.h).
+struct DeviceOpen {
+  std::unique_ptr<SerialDevice> device;
+  int error = 0;
+};
+
 class SerialDeviceProvider {
  public:
   virtual ~SerialDeviceProvider() = default;
   // The name under which the device of port n is known (a path for the POSIX layer).
   virtual QString deviceName(int comNumber) = 0;
-  // Opens port n for this program alone; nullptr when it is missing or in use.
-  virtual std::unique_ptr<SerialDevice> open(int comNumber) = 0;
-  // Could port n be opened now? Opens nothing that stays open.
-  virtual bool canOpen(int comNumber) = 0;
+  // Opens port n for this program alone, with the timing of this open of the component.
+  virtual DeviceOpen open(int comNumber, const CommPortTiming& timing) = 0;
+  // 0 when port n could be opened now, else why not. Opens nothing that stays open.
+  virtual int probe(int comNumber) = 0;
 };
 
 // The provider that opens ports. Installing nullptr restores the POSIX layer. Returns the one

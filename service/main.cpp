@@ -1,7 +1,9 @@
 #include <QApplication>
 #include <memory>
 
+#include "common/guard.h"
 #include "common/services.h"
+#include "port/commport.h"
 #include "service/ui/about.h"
 #include "service/ui/commportlink.h"
 #include "service/ui/mainwindow.h"
@@ -11,6 +13,9 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("KalvoServiceP"));
   QApplication::setApplicationVersion(QString::fromLatin1(kalvo::service::kProgramVersion));
   kalvo::installRussianTranslations();
+  // An error in a handler that the serial port calls is shown as any handler's is.
+  kalvo::setHandlerExceptionHandler(
+      [](const std::exception_ptr& e) { kalvo::reportHandlerException(nullptr, e); });
   kalvo::service::TForm1 form(std::make_unique<kalvo::service::CommPortLink>());
   form.show();
   return QApplication::exec();

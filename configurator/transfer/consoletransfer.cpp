@@ -19,6 +19,7 @@
 #include "configurator/image/encoder/imageencoder.h"
 #include "configurator/transfer/transfertexts.h"
 #include "configurator/transfer/transferwindow.h"
+#include "port/openfailure.h"
 
 namespace kalvo {
 
@@ -201,8 +202,9 @@ bool ConsoleTransfer::FindConsolePort(int Mode) {
 bool ConsoleTransfer::findConsole(int mode, const QString& noConsole) {
   window_.setBusyCursor(true);
   window_.setStatusText(kSearchStatus);
+  const RefusedPorts refused;  // a port the user may not open is named, not taken as missing
   if (!FindConsolePort(mode)) {
-    message(noConsole, kNoConsoleCaption, MsgIcon::Error);
+    message(refused.appendTo(noConsole), kNoConsoleCaption, MsgIcon::Error);
     return false;
   }
   window_.setBusyCursor(false);

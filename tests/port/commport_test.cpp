@@ -3,14 +3,18 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "common/errors.h"
+#include "common/guard.h"
 #include "port/commport.h"
+#include "port/openfailure.h"
 #include "tests/support/fakeservices.h"
 #include "tests/support/serial/fakeserial.h"
 #include "tests/support/serial/serialtest.h"
@@ -494,7 +498,20 @@ TEST_F(FakePortTest, ACloseDoesNotWaitForHandOversThatWereNeverServed) {
   EXPECT_TRUE(events.names.empty());
 }
 
+// What the programs install: the handler guard's message box.
+class ProgramExceptionHandler {
+ public:
+  ProgramExceptionHandler() {
+    setHandlerExceptionHandler(
+        [](const std::exception_ptr& e) { reportHandlerException(nullptr, e); });
+  }
+  ~ProgramExceptionHandler() { setHandlerExceptionHandler(nullptr); }
+  ProgramExceptionHandler(const ProgramExceptionHandler&) = delete;
+  ProgramExceptionHandler& operator=(const ProgramExceptionHandler&) = delete;
+};
+
 TEST_F(FakePortTest, AnExceptionInAHandlerIsShownAndTheReaderGoesOn) {
+  const ProgramExceptionHandler program;
   int calls = 0;
   port.OnTriggerAvail = [&](QObject*, std::uint16_t) {
     ++calls;
@@ -508,6 +525,60 @@ TEST_F(FakePortTest, AnExceptionInAHandlerIsShownAndTheReaderGoesOn) {
   ASSERT_TRUE(processUntil([&] { return calls == 2; }));
   ASSERT_EQ(test::fakeDialogs().messages.size(), 1U);
   EXPECT_EQ(test::fakeDialogs().messages[0].text, "Unable to write to journal.txt");
+}
+
+// Without a program's handler the exception goes to the log only; the port works on.
+TEST_F(FakePortTest, AnExceptionWithoutTheProgramsHandlerStopsNothing) {
+  int calls = 0;
+  port.OnTriggerAvail = [&](QObject*, std::uint16_t) {
+    ++calls;
+    port.PurgeIn();
+    throw std::runtime_error("lost");
+  };
+  open();
+  for (const char* bytes : {"a", "b"}) {
+    fake.receive(bytes);
+    const int before = calls;
+    ASSERT_TRUE(processUntil([&] { return calls > before; }));
+  }
+  EXPECT_TRUE(test::fakeDialogs().messages.empty());
+}
+
+// Why an open failed: on the port, and, for a port that is there but refuses, with the device's
+// name to a RefusedPorts scope (once, though both the check and the open failed).
+TEST_F(FakePortTest, AnOpenThatFailsSaysWhy) {
+  enum class Fault { Missing, Busy, Refused };
+  const struct {
+    Fault fault;
+    int refused;
+    int error;
+    const char* line;
+  } cases[] = {
+      {Fault::Missing, 0, ENOENT, nullptr},
+      {Fault::Busy, 0, EBUSY, "fake:COM2: занят другой программой"},
+      {Fault::Refused, EACCES, EACCES, "fake:COM2: нет доступа"},
+      {Fault::Refused, EPERM, EPERM, "fake:COM2: нет доступа"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    fake.setMissing(c.fault == Fault::Missing);
+    fake.setBusy(c.fault == Fault::Busy);
+    fake.setRefused(c.refused);
+    RefusedPorts refused;
+    EXPECT_FALSE(comPortExists(2));
+    port.setOpen(true);
+    EXPECT_FALSE(port.Open());
+    EXPECT_EQ(port.OpenError(), c.error);
+    EXPECT_EQ(refused.lines(), c.line == nullptr ? QStringList() : QStringList{c.line});
+
+    fake.setMissing(false);
+    fake.setBusy(false);
+    fake.setRefused(0);
+    open();
+    EXPECT_EQ(port.OpenError(), 0);
+    port.setOpen(false);
+    EXPECT_EQ(refused.lines().size(), c.line == nullptr ? 0 : 1);
+  }
 }
 
 }  // namespace

@@ -17,6 +17,9 @@
 
 #include "common/linewait.h"
 #include "port/commport.h"
+#include "port/openfailure.h"
+#include "port/portnames.h"
+#include "tests/support/serial/fakedevicetree.h"
 #include "tests/support/serial/ptyport.h"
 #include "tests/support/serial/serialtest.h"
 #include "tests/support/testfiles.h"
@@ -71,6 +74,9 @@ class PtyTest : public ::testing::Test {
 
 TEST_F(PtyTest, PortNumbersNameDevices) {
   qunsetenv("KALVO_COM12");
+  test::FakeDeviceTree machine;  // twelve UARTs, ttyS0 to ttyS11
+  for (int i = 0; i < 12; ++i) machine.addUart(QStringLiteral("ttyS%1").arg(i), 4);
+  machine.useSystemDevFolder();
   EXPECT_EQ(comDevicePath(kCom), pty.devicePath());
   EXPECT_EQ(comDevicePath(12), "/dev/ttyS11");
   EXPECT_EQ(comDevicePath(0), "");
@@ -80,18 +86,29 @@ TEST_F(PtyTest, PortNumbersNameDevices) {
   EXPECT_FALSE(pty.programOpen());
 }
 
+// Each says why: a missing device is only missing, the others are refusals that name the device.
 TEST_F(PtyTest, DevicesThatAreNotSerialPortsStayClosed) {
   test::TempFolder folder;
   test::writeBytes(folder.file("plain"), "data");
-  const QString paths[] = {folder.file("missing"), folder.file("plain"), folder.path()};
-  for (const QString& path : paths) {
+  const struct {
+    QString path;
+    int error;
+    QString refused;
+  } cases[] = {{folder.file("missing"), ENOENT, {}},
+               {folder.file("plain"), ENOTTY, folder.file("plain") + ": не последовательный порт"},
+               {folder.path(), EISDIR, folder.path() + ": не последовательный порт"}};
+  for (const auto& c : cases) {
+    const QString& path = c.path;
     SCOPED_TRACE(path.toStdString());
     qputenv("KALVO_COM13", path.toLocal8Bit());
+    RefusedPorts refused;
     EXPECT_FALSE(comPortExists(13));
     TCommPort other;
     other.setComNumber(13);
     other.setOpen(true);
     EXPECT_FALSE(other.Open());
+    EXPECT_EQ(other.OpenError(), c.error);
+    EXPECT_EQ(refused.lines(), c.refused.isEmpty() ? QStringList() : QStringList{c.refused});
   }
   qunsetenv("KALVO_COM13");
 }
@@ -169,6 +186,7 @@ TEST_F(PtyTest, ASecondOpenerIsRefusedWhileThePortIsHeld) {
   second.setComNumber(kCom);
   second.setOpen(true);
   EXPECT_FALSE(second.Open());
+  EXPECT_EQ(openErrorText(second.OpenError()), "занят другой программой");
   // Another program (root included) cannot take it either.
   const int fd = ::open(pty.devicePath().toLocal8Bit().constData(), O_RDWR | O_NONBLOCK);
   ASSERT_GE(fd, 0);

@@ -1,17 +1,23 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <cerrno>
 
+#include "common/inifile.h"
 #include "common/linewait.h"
 #include "port/commport.h"
 #include "service/ui/commportlink.h"
+#include "service/ui/mainwindow.h"
 #include "service/ui/qtadapters.h"
 #include "tests/service/protocolfixture.h"
+#include "tests/support/fakeservices.h"
 #include "tests/support/serial/fakeserial.h"
 #include "tests/support/serial/ptyport.h"
 #include "tests/support/serial/serialtest.h"
+#include "tests/support/testfiles.h"
 
 namespace kalvo::service::test {
 namespace {
@@ -132,6 +138,42 @@ TEST(CommPortLinkTest, LocalModeSendsOnlyTheAddressByteWithMarkParity) {
   }
   EXPECT_EQ(view.lamp(), Lamp::Green);
   EXPECT_EQ(view.frames, std::vector<Bytes>{frameBytes(0x20, 5, 0x8A, 0x12, 0x03)});
+}
+
+// A chosen port that is there but will not open is reported with the device and why, and the
+// choice is ticked and stored all the same; a missing port is passed over in silence.
+TEST(CommPortLinkTest, TheWindowReportsAPortThatRefusesToOpen) {
+  using kalvo::test::fakeDialogs;
+  const kalvo::test::ScopedPortTiming portTiming{kalvo::test::ScopedPortTiming::withoutPauses()};
+  kalvo::test::TempFolder folder;
+  qputenv("KALVO_DATA_DIR", folder.path().toLocal8Bit());
+  kalvo::test::writeBytes(
+      folder.file(QStringLiteral("KalvoServiceP.ini")),
+      kalvo::test::cp1251Lines("[COM-порт]\nНОМЕР=2\n[КОММУНИКАЦИЯ]\nУСТРОЙСТВО=1\n"));
+  kalvo::test::FakeSerialPort com2{2};
+  com2.setRefused(EACCES);
+  kalvo::test::FakeSerialPort com3{3};
+  com3.setMissing(true);
+  {
+    TForm1 w(std::make_unique<CommPortLink>());
+    ASSERT_EQ(fakeDialogs().messages.size(), 1u);
+    const auto& shown = fakeDialogs().messages.front();
+    EXPECT_EQ(shown.text, "Не удалось открыть порт COM2\nfake:COM2: нет доступа");
+    EXPECT_EQ(shown.caption, "Ошибка");
+    EXPECT_EQ(shown.icon, MsgIcon::Error);
+    EXPECT_FALSE(w.CommPort1().Open());
+    EXPECT_TRUE(w.IniCOM2->isChecked());
+    EXPECT_EQ(w.Settings().ReadInteger(QStringLiteral("COM-порт"), QStringLiteral("НОМЕР"), 0), 2);
+
+    w.IniCOM3Execute();
+    EXPECT_FALSE(w.CommPort1().Open());
+    EXPECT_TRUE(w.IniCOM3->isChecked());
+    com2.setRefused(0);
+    w.IniCOM2Execute();
+    EXPECT_TRUE(w.CommPort1().Open());
+    EXPECT_EQ(fakeDialogs().messages.size(), 1u);
+  }
+  qunsetenv("KALVO_DATA_DIR");
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTimer>
+#include <cerrno>
 
 #include "common/errors.h"
 #include "common/inifile.h"
 #include "configurator/transfer/transfertexts.h"
 #include "tests/configurator/transfer/transfertest.h"
 #include "tests/support/fakeservices.h"
+#include "tests/support/serial/fakeserial.h"
 
 namespace kalvo::test {
 namespace {
@@ -605,6 +607,26 @@ TEST_F(TransferTest, AShortWriteAtTheRealTimesEndsAfterTheWholeTimeOut) {
   EXPECT_EQ(console.lastSession().blocks.size(), 3U);
   // Two pauses of 200 ms and the time-out of 1500 ms at least.
   EXPECT_GE(clock.elapsed(), 1500 + 2 * 200);
+}
+
+// A port that is there but would not open is named under the message with its reason, so that
+// it does not pass for a missing one; missing ports are not named.
+TEST_F(TransferTest, PortsThatRefusedTheProbeAreNamedUnderTheMessage) {
+  makeConfig();
+  FakeSerialPort noAccess(3);
+  noAccess.setRefused(EACCES);
+  const QString plain = folder.file(QStringLiteral("plain"));
+  writeBytes(plain, "data");
+  qputenv("KALVO_COM5", plain.toLocal8Bit());
+  const QString refused = QStringLiteral("\nfake:COM3: нет доступа\n") + plain +
+                          QStringLiteral(": не последовательный порт");
+
+  transfer.WriteConfigExecute();
+  EXPECT_EQ(lastMessage().text, kNoConsoleForWrite + refused);
+  EXPECT_EQ(lastMessage().caption, kNoConsoleCaption);
+  transfer.ReadConfigExecute();
+  EXPECT_EQ(lastMessage().text, kNoConsoleForRead + refused);
+  EXPECT_EQ(fakeDialogs().messages.size(), 2U);
 }
 
 }  // namespace

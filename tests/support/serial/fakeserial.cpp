@@ -1,6 +1,7 @@
 #include "tests/support/serial/fakeserial.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -16,6 +17,7 @@ struct FakeSerialPort::State {
   mutable std::mutex mutex;
   bool missing = false;
   bool busy = false;
+  int refused = 0;  // errno value of a port that is there but will not open
   bool open = false;
   int openCount = 0;
   int baud = 0;
@@ -44,6 +46,11 @@ struct FakeSerialPort::State {
     eventNotify.signal();
   }
   int outQueue() const { return static_cast<int>(held.size()); }
+  int openError() const {
+    if (missing) return ENOENT;
+    if (busy || open) return EBUSY;
+    return refused;
+  }
   void send(const QByteArray& bytes) {
     for (const char c : bytes) sent.push_back({static_cast<std::uint8_t>(c), parity});
   }
@@ -190,24 +197,24 @@ class FakeSerialPort::Provider final : public SerialDeviceProvider {
   QString deviceName(int comNumber) override {
     return comNumber == fake_.comNumber_ ? fake_.deviceName() : next_->deviceName(comNumber);
   }
-  std::unique_ptr<SerialDevice> open(int comNumber) override {
-    if (comNumber != fake_.comNumber_) return next_->open(comNumber);
+  DeviceOpen open(int comNumber, const CommPortTiming& timing) override {
+    if (comNumber != fake_.comNumber_) return next_->open(comNumber, timing);
     State& s = *fake_.state_;
     std::lock_guard lock(s.mutex);
-    if (s.missing || s.busy || s.open) return nullptr;
+    if (const int error = s.openError(); error != 0) return {nullptr, error};
     s.open = true;
     ++s.openCount;
     s.events = 0;
     s.received.clear();  // as the real layer, which drops what came before the open
     s.held.clear();
     s.log << QStringLiteral("open");
-    return std::make_unique<Device>(fake_.state_, fake_.deviceName());
+    return {std::make_unique<Device>(fake_.state_, fake_.deviceName()), 0};
   }
-  bool canOpen(int comNumber) override {
-    if (comNumber != fake_.comNumber_) return next_->canOpen(comNumber);
+  int probe(int comNumber) override {
+    if (comNumber != fake_.comNumber_) return next_->probe(comNumber);
     const State& s = *fake_.state_;
     std::lock_guard lock(s.mutex);
-    return !s.missing && !s.busy && !s.open;
+    return s.openError();
   }
 
  private:
@@ -240,6 +247,10 @@ void FakeSerialPort::setMissing(bool missing) {
 void FakeSerialPort::setBusy(bool busy) {
   std::lock_guard lock(state_->mutex);
   state_->busy = busy;
+}
+void FakeSerialPort::setRefused(int error) {
+  std::lock_guard lock(state_->mutex);
+  state_->refused = error;
 }
 bool FakeSerialPort::isOpen() const {
   return locked(state_, [](const State& s) { return s.open; });

@@ -40,6 +40,9 @@ class FakeSerialPort {
   // A missing port cannot be opened; a busy one is held by another program. Both default false.
   void setMissing(bool missing);
   void setBusy(bool busy);
+  // A port that is there but refuses to open with this errno value (EACCES: no permission); 0,
+  // the default, opens.
+  void setRefused(int error);
 
   // The device as the port has set it.
   bool isOpen() const;
