@@ -12,11 +12,11 @@ namespace kalvo {
 //
 // The operators type on a Russian layout, where the key E gives 'У'. A letter shortcut is
 // matched by the key's place on the keyboard, taken from what the platform tells of the key:
-// - key() itself when it is the Latin letter (a Latin layout; on X11 Qt already puts the Latin
-//   letter there for Ctrl+key when the keymap holds a Latin layout too);
+// - key() itself when it is the Latin letter (a Latin layout; on X11 Qt also gives the Latin
+//   letter for Ctrl+key when the keymap holds a Latin layout beside the Russian one);
 // - else the native virtual key when it names a Latin letter: the layout-independent virtual
-//   key of Windows (VK_E), and on X11 (xcb) the keysym, which is Latin ('e') when the keymap
-//   resolves the key so;
+//   key of Windows (VK_E), and on X11 (xcb) the keysym of the active layout (nativeScanCode is
+//   the X keycode there), which is Latin ('e') when that layout resolves the key so;
 // - else the Cyrillic letter of key(), read as the Latin letter on the same key of the standard
 //   Russian layout (ЙЦУКЕН over QWERTY): X11 with a Cyrillic keysym, and platforms that give no
 //   native key.

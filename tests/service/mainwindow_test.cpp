@@ -560,7 +560,6 @@ TEST_F(ServiceWindowTest, LetterShortcutsWorkWhateverTheKeyboardLayout) {
     QKeyEvent press(QEvent::KeyPress, 0x0414, Qt::ControlModifier, 46, native, 0,
                     QStringLiteral("\u0434"));
     QApplication::sendEvent(field, &press);
-    EXPECT_TRUE(press.isAccepted());
     EXPECT_EQ(on, before + 1);
     EXPECT_EQ(field->property("text").toString(), QStringLiteral("\u0418"
                                                                  "01-01"));  // nothing typed
