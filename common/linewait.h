@@ -10,7 +10,8 @@ namespace kalvo {
 
 // Waits for the serial line without blocking the window: processes events until finish() is
 // called (by a data handler) or the time-out runs out. Only one wait runs at a time; cancel()
-// (closing the window, changing mode) ends the current wait at once and the caller stops.
+// (closing the window, changing mode) ends the current wait at once and the caller stops. A wait
+// that times out has lasted at least its time-out.
 class LineWait : public QObject {
   Q_OBJECT
  public:

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "common/errors.h"  // kErrorCaption
+
 // What the transfer shows: the phase in status panel 1, the outcome in a message box.
 namespace kalvo {
 
@@ -26,7 +28,6 @@ inline const QString kNoConsoleForRead =
 inline const QString kNoConsoleCaption = QStringLiteral("Ошибка");
 // With the trailing blank.
 inline const QString kLostLink = QStringLiteral("Нет связи с ПУ-П ");
-inline const QString kErrorCaption = QStringLiteral("ОШИБКА");
 inline const QString kWriteFinished = QStringLiteral("Запись конфигурации в ПУ-П закончена");
 inline const QString kReadFinishedSave =
     QStringLiteral("Чтение конфигурации из ПУ-П закончена. Сохранить?");

@@ -1,14 +1,9 @@
 #pragma once
 
-#include <QGroupBox>
 #include <QString>
-#include <QStringList>
 #include <QValidator>
-#include <vector>
 
-class QButtonGroup;
 class QComboBox;
-class QRadioButton;
 
 namespace kalvo {
 
@@ -34,27 +29,6 @@ class UpperCaseValidator : public Cp1251Validator {
  private:
   int maxLength_;
   int allowance_ = 0;
-};
-
-// A group box of radio buttons with one selected item, as the screens use it: ItemIndex -1 when
-// none is selected. Click is raised whenever the selection changes, by the user or by code.
-class RadioGroup : public QGroupBox {
-  Q_OBJECT
- public:
-  RadioGroup(const QString& caption, const QStringList& items, int columns = 1,
-             QWidget* parent = nullptr);
-
-  int ItemIndex() const;
-  void setItemIndex(int index);
-  int Count() const { return static_cast<int>(buttons_.size()); }
-  QRadioButton* Button(int index) const;
-
- signals:
-  void Click();
-
- private:
-  QButtonGroup* group_;
-  std::vector<QRadioButton*> buttons_;
 };
 
 // The Tag of a control: a number that the screens keep on it (the slot of a module box).

@@ -19,6 +19,7 @@
 #include "common/guard.h"
 #include "common/inifile.h"
 #include "common/services.h"
+#include "common/widgets/radiogroup.h"
 #include "configurator/files/detectortable.h"
 #include "configurator/ui/alarmscreen.h"
 #include "configurator/ui/controls.h"
@@ -366,7 +367,7 @@ void TForm3::RadioGroup2Click() {
   if (RadioGroup2->ItemIndex() != static_cast<int>(DetectorType::Loop)) return;
   const DetectorId& id = *element_->detector;
   if (!loopTypeAllowed(id)) {
-    dialogs().messageBox(this, loopTypeErrorText(), kElementErrorCaption, MsgIcon::Error, MsgOk);
+    dialogs().messageBox(this, loopTypeErrorText(), kErrorCaption, MsgIcon::Error, MsgOk);
     RadioGroup2->setItemIndex(static_cast<int>(DetectorType::Smoke));
     return;
   }
@@ -553,7 +554,7 @@ void TForm3::Button3Click() { closeDialog(); }
 void TForm3::closeDialog() { done(QDialog::Rejected); }
 
 void TForm3::refusal(const QString& text) {
-  dialogs().messageBox(this, text, kElementErrorCaption, MsgIcon::Error, MsgOk);
+  dialogs().messageBox(this, text, kErrorCaption, MsgIcon::Error, MsgOk);
 }
 
 int TForm3::moduleSlot() const {

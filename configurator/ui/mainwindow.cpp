@@ -17,9 +17,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "common/errors.h"
 #include "common/guard.h"
 #include "common/paths.h"
 #include "common/valueforms.h"
+#include "common/widgets/actions.h"
+#include "common/widgets/keyshortcut.h"
 #include "configurator/files/configfiles.h"
 #include "configurator/files/elements.h"
 #include "configurator/image/encoder/encodersource.h"
@@ -52,15 +55,6 @@ class WaitCursor {
  private:
   bool active_ = true;
 };
-
-QAction* makeAction(QObject* parent, const char* name, const char* caption, const QKeySequence& key,
-                    const char* hint) {
-  auto* action = new QAction(QString::fromUtf8(caption), parent);
-  action->setObjectName(QString::fromUtf8(name));
-  action->setShortcut(key);
-  if (hint != nullptr) action->setToolTip(QString::fromUtf8(hint));
-  return action;
-}
 
 QToolButton* toolButton(QWidget* parent, QAction* action, QStyle::StandardPixmap icon) {
   action->setIcon(parent->style()->standardIcon(icon));
@@ -161,12 +155,12 @@ void TForm1::buildActions() {
   WriteConfig = makeAction(this, "WriteConfig", "Записать в ПУ-П", Qt::Key_F9,
                            "Запись конфигурации\r\nв прибор ПУ");
   WriteConfig->setEnabled(false);
-  FileExit1 = makeAction(this, "FileExit1", "Выход", QKeySequence(), nullptr);
+  FileExit1 = makeAction(this, "FileExit1", "Выход");
   PrintConfig = makeAction(this, "PrintConfig", "Печать", QKeySequence(Qt::CTRL | Qt::Key_P),
                            "Печать конфигурации");
   PrintConfig->setEnabled(false);
-  HelpConfig = makeAction(this, "HelpConfig", "Помощь", Qt::Key_F1, nullptr);
-  AboutConfig = makeAction(this, "AboutConfig", "О программе", QKeySequence(), nullptr);
+  HelpConfig = makeAction(this, "HelpConfig", "Помощь", Qt::Key_F1);
+  AboutConfig = makeAction(this, "AboutConfig", "О программе");
 
   connect(FileOpen1, &QAction::triggered, this, guard(this, [this] { FileOpen1Execute(); }));
   connect(NewConfig, &QAction::triggered, this, guard(this, [this] { NewConfigExecute(); }));
@@ -321,7 +315,7 @@ bool TForm1::FormKeyDown(const QKeyEvent& event) {
     ShowPanelTable(key - Qt::Key_0);
     return true;
   }
-  if (modifiers == (Qt::ControlModifier | Qt::AltModifier) && key == Qt::Key_E) {
+  if (matchesShortcut(event, Qt::CTRL | Qt::ALT | Qt::Key_E)) {
     if (state_.TransferRunning) return false;
     RecoverySend();
     return true;
@@ -339,8 +333,8 @@ void TForm1::RecoverySend() {
   }
   const QString bank = menuBankPath();
   if (!QFileInfo(bank).isFile()) {
-    dialogs().messageBox(this, QStringLiteral("Не найден системный файл ") + bank,
-                         QStringLiteral("ОШИБКА"), MsgIcon::Error, MsgOk);
+    dialogs().messageBox(this, QStringLiteral("Не найден системный файл ") + bank, kErrorCaption,
+                         MsgIcon::Error, MsgOk);
     return;
   }
   state_.RecoveryMode = true;
@@ -495,8 +489,7 @@ void TForm1::ShowPanelTable(int device) { Alarm->ShowPanelTable(device); }
 void TForm1::ShowElementDialog(const QString& name) {
   if (!state_.HasConfig()) return;
   if (!parseElementName(name)) {
-    dialogs().messageBox(this, malformedElementText(name), kElementErrorCaption, MsgIcon::Error,
-                         MsgOk);
+    dialogs().messageBox(this, malformedElementText(name), kErrorCaption, MsgIcon::Error, MsgOk);
     return;
   }
   if (Form3 == nullptr) Form3 = new TForm3(*this);

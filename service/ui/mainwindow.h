@@ -10,32 +10,32 @@
 
 class QAction;
 class QActionGroup;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QSpinBox;
-class QTabWidget;
+class QStackedWidget;
 class QTimer;
-class QTreeWidget;
 
 namespace kalvo {
 class IniFile;
 class LineWait;
+class RadioGroup;
 }  // namespace kalvo
 
 namespace kalvo::service {
 
+class AddressBox;
+class CommandPages;
 class EventLoopClock;
+class JournalArea;
 class QtPollTimer;
-class TRadioGroup;
-class TShape;
+class StatusLine;
+class SystemsTree;
 
 // The service console's one window: the journal at the top, the pages of commands on the left,
-// the tree of systems on the right, the address fields and the communication mode below, three
-// status fields at the bottom. Its handlers keep the names by which the rest of the service
-// console refers to them; the console protocol itself is ConsoleProtocol.
+// the tree of systems on the right, the address fields and the communication mode below, the
+// status line at the bottom. Each area is a class of its own (JournalArea, CommandPages,
+// SystemsTree, AddressBox, StatusLine) that owns its widgets; the window builds the frame (menus,
+// mode box, timers, settings, port), places the areas and wires them to each other and to the
+// console protocol (ConsoleProtocol). Widgets carry their names as object names, so that code and
+// tests find them (findChild) without reaching into an area.
 class TForm1 : public QMainWindow, private ProtocolView {
   Q_OBJECT
  public:
@@ -50,6 +50,12 @@ class TForm1 : public QMainWindow, private ProtocolView {
   ConsolePort& CommPort1() { return *port_; }
   // The communication mode: the item index of RadioGroup1.
   int CommunicationMode() const;
+
+  JournalArea& Journal() { return *journal_; }
+  CommandPages& Pages() { return *pages_; }
+  SystemsTree& Tree() { return *tree_; }
+  AddressBox& Address() { return *address_; }
+  StatusLine& Status() { return *status_; }
 
   // Handlers.
   void FormCreate();
@@ -71,58 +77,6 @@ class TForm1 : public QMainWindow, private ProtocolView {
   // Every frame received in good order comes here (see ProtocolView::frameReceived).
   void FrameReceived(const ReceivedFrame& frame);
 
-  // Journal: items oldest first, the edit field shows the newest line.
-  void AppendJournalLine(const QString& line);
-
-  // Widgets and actions, named as the rest of the service console knows them.
-  QComboBox* ComboBox1 = nullptr;
-  QTabWidget* PageControl1 = nullptr;
-  QWidget* TabSheet1 = nullptr;
-  QWidget* TabSheet2 = nullptr;
-  QWidget* TabSheet3 = nullptr;
-  QLabel* Label4 = nullptr;
-  QLabel* Label5 = nullptr;
-  QLabel* Label6 = nullptr;
-  QLineEdit* Edit2 = nullptr;
-  QLineEdit* Edit3 = nullptr;
-  QLineEdit* Edit4 = nullptr;
-  QListWidget* ListBox1 = nullptr;
-  QGroupBox* GroupBox1 = nullptr;  // "СОСТАВ КОМПЛЕКСА"
-  QTreeWidget* TreeView1 = nullptr;
-  QGroupBox* GroupBox2 = nullptr;  // "АДРЕС"
-  QLabel* Label1 = nullptr;        // "АДС"
-  QSpinBox* SpinEdit1 = nullptr;
-  QLabel* Label2 = nullptr;  // "ПУ"
-  QSpinBox* SpinEdit2 = nullptr;
-  QLabel* Label3 = nullptr;  // "ИЗВЕЩАТЕЛЬ"
-  QLineEdit* Edit1 = nullptr;
-  QGroupBox* GroupBox3 = nullptr;  // "ПРИНТЕР"
-  TRadioGroup* RadioGroup1 = nullptr;
-  QLabel* Panel13 = nullptr;
-  QLabel* Panel15 = nullptr;
-  QLabel* Panel17 = nullptr;
-  TShape* Shape1 = nullptr;
-  LineWait* Timer1 = nullptr;  // the waits and their time-outs
-  QTimer* Timer2 = nullptr;    // poll cycle
-  QTimer* Timer3 = nullptr;    // printer capture
-
-  QAction* OpenConfig = nullptr;
-  QAction* OpenArhiv = nullptr;
-  QAction* SaveArhiv = nullptr;
-  QAction* ClearBox = nullptr;
-  QAction* ExitProgram = nullptr;
-  QAction* IniCOM1 = nullptr;
-  QAction* IniCOM2 = nullptr;
-  QAction* IniCOM3 = nullptr;
-  QAction* IniCOM4 = nullptr;
-  QAction* SetRemove = nullptr;
-  QAction* SetLocal = nullptr;
-  QAction* SetPrinter = nullptr;
-  QAction* HelpProgram = nullptr;
-  QAction* AboutProgram = nullptr;
-  QActionGroup* ComPorts = nullptr;
-  QActionGroup* Communication = nullptr;
-
  protected:
   bool event(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
@@ -138,9 +92,15 @@ class TForm1 : public QMainWindow, private ProtocolView {
   void frameReceived(const ReceivedFrame& frame) override { FrameReceived(frame); }
 
   void IniCOMExecute(int n);
+  void buildActions();
   void buildMenus();
   void buildWidgets();
   void wireHandlers();
+  // What the mode shows: the printer text or the pages and the tree, which address box, which
+  // pages, and the mode's tick in the menu.
+  void showMode(CommMode mode);
+  // A key press inside the window, before its controls see it; true when it was consumed.
+  bool windowKeyPress(const QKeyEvent& key);
 
   ServiceTiming timing_;
   std::unique_ptr<ConsolePort> port_;
@@ -148,8 +108,36 @@ class TForm1 : public QMainWindow, private ProtocolView {
   std::unique_ptr<EventLoopClock> clock_;
   std::unique_ptr<QtPollTimer> pollTimer_;
   std::unique_ptr<ConsoleProtocol> protocol_;
-  QTimer* firstRunHelp_ = nullptr;
   bool FirstRun = false;
+
+  // The window's own actions, timers and mode box.
+  QAction* ExitProgram = nullptr;
+  QAction* IniCOM1 = nullptr;
+  QAction* IniCOM2 = nullptr;
+  QAction* IniCOM3 = nullptr;
+  QAction* IniCOM4 = nullptr;
+  QAction* SetRemove = nullptr;
+  QAction* SetLocal = nullptr;
+  QAction* SetPrinter = nullptr;
+  QAction* HelpProgram = nullptr;
+  QAction* AboutProgram = nullptr;
+  QActionGroup* ComPorts = nullptr;
+  QActionGroup* Communication = nullptr;
+  LineWait* Timer1 = nullptr;  // the waits and their time-outs
+  QTimer* Timer2 = nullptr;    // poll cycle
+  QTimer* Timer3 = nullptr;    // printer capture
+  QTimer* firstRunHelp_ = nullptr;
+  RadioGroup* RadioGroup1 = nullptr;
+
+  // The areas.
+  JournalArea* journal_ = nullptr;
+  CommandPages* pages_ = nullptr;
+  SystemsTree* tree_ = nullptr;
+  AddressBox* address_ = nullptr;
+  StatusLine* status_ = nullptr;
+  // The pages and the tree, or the printer text over both.
+  QStackedWidget* upper_ = nullptr;
+  QWidget* workArea_ = nullptr;
 };
 
 }  // namespace kalvo::service

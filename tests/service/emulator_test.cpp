@@ -12,12 +12,14 @@
 
 #include "port/commport.h"
 #include "service/ui/commportlink.h"
-#include "service/ui/controls.h"
+#include "service/ui/journalarea.h"
 #include "service/ui/mainwindow.h"
+#include "service/ui/statusline.h"
 #include "tests/support/emulator/frameconsole.h"
 #include "tests/support/fakeservices.h"
 #include "tests/support/serial/serialtest.h"
 #include "tests/support/testfiles.h"
+#include "tests/support/widgetcheck.h"
 
 namespace kalvo::service::test {
 namespace {
@@ -36,6 +38,11 @@ using FaultStep = FrameConsole::FaultStep;
 using CodeSet = FrameConsole::CodeSet;
 
 constexpr int kCom = 4;
+
+template <class T>
+T* find(const TForm1& w, const char* name) {
+  return kalvo::test::child<T>(w, QString::fromLatin1(name));
+}
 const QColor kGreen(0x00, 0x80, 0x00);
 const QColor kYellow(0xFF, 0xFF, 0x00);
 
@@ -75,12 +82,10 @@ class Rig {
   Rig& operator=(const Rig&) = delete;
 
   TForm1& w() const { return *form; }
+  QString text(const char* panel) const { return find<QLabel>(*form, panel)->text(); }
+  QColor lamp() const { return find<TShape>(*form, "Shape1")->BrushColor(); }
 
-  QStringList journal() const {
-    QStringList lines;
-    for (int i = 0; i < form->ComboBox1->count(); ++i) lines << form->ComboBox1->itemText(i);
-    return lines;
-  }
+  QStringList journal() const { return form->Journal().JournalLines(); }
   bool queueEmpty() const {
     for (const CommandSlot& s : form->Protocol().CommandQueue()) {
       if (s.TriesLeft != 0) return false;
@@ -92,8 +97,8 @@ class Rig {
   bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
     return processUntil(
         [&] {
-          note(states, form->Panel15->text());
-          note(lamps, form->Shape1->BrushColor());
+          note(states, text("Panel15"));
+          note(lamps, lamp());
           return done();
         },
         timeout);
@@ -153,8 +158,8 @@ TEST(ServiceEmulatorTest, AQueuedCommandGoesOutAfterTheGreetingAndIsConfirmed) {
   EXPECT_EQ(rig.console.greetings(), 2);
   const QByteArray reply = FrameConsole::frame(0x20, 5, 0x8A, 0x12, 0x03);
   EXPECT_EQ(rig.journal(), QStringList{hexLine(reply)});
-  EXPECT_EQ(w.Panel15->text(), ConsoleProtocol::kStateNormal);
-  EXPECT_EQ(w.Shape1->BrushColor(), kGreen);
+  EXPECT_EQ(find<QLabel>(w, "Panel15")->text(), ConsoleProtocol::kStateNormal);
+  EXPECT_EQ(find<TShape>(w, "Shape1")->BrushColor(), kGreen);
   // The first tick comes a poll period after the start; the exchange adds the reopen's pauses.
   EXPECT_GE(took.elapsed(), 1000);
 
@@ -217,8 +222,8 @@ TEST_P(ServiceFaultTest, TheCommandIsTriedAgainUntilAGoodReplyOrFourFailures) {
   EXPECT_EQ(rig.states.contains(ConsoleProtocol::kStateError), dropped);
   const bool sawYellow = std::find(rig.lamps.begin(), rig.lamps.end(), kYellow) != rig.lamps.end();
   EXPECT_EQ(sawYellow, c.failedTries > 0);
-  EXPECT_EQ(w.Panel15->text(), ConsoleProtocol::kStateNormal);
-  EXPECT_EQ(w.Shape1->BrushColor(), kGreen);
+  EXPECT_EQ(find<QLabel>(w, "Panel15")->text(), ConsoleProtocol::kStateNormal);
+  EXPECT_EQ(find<TShape>(w, "Shape1")->BrushColor(), kGreen);
   EXPECT_EQ(rig.console.discardedBytes(), 0);
   EXPECT_TRUE(fakeDialogs().messages.empty());
 }
@@ -336,7 +341,7 @@ TEST(ServiceEmulatorTest, DebugRequestsAreAnsweredByBothKindsOfConsole) {
     Rig rig(options, 0, fastTiming());
     rig.console.planReplies({step(Fault::BadBlockChecksum)});
     TForm1& w = rig.w();
-    w.SpinEdit2->setValue(9);
+    find<QSpinBox>(w, "SpinEdit2")->setValue(9);
     w.Protocol().setShortFormatConsole(!older);
     w.Protocol().setDebugMode(true);
     ASSERT_TRUE(rig.runUntil([&] { return !rig.journal().isEmpty(); }));
@@ -347,9 +352,9 @@ TEST(ServiceEmulatorTest, DebugRequestsAreAnsweredByBothKindsOfConsole) {
       reply =
           FrameConsole::reply(0x20, 9, 0x8E, 0x00, 0x29, QByteArray::fromHex("000000 03810C 00"));
       ASSERT_EQ(reply.size(), 15);
-      EXPECT_EQ(w.Edit2->text(), QStringLiteral("3"));
-      EXPECT_EQ(w.Edit3->text(), QStringLiteral("129"));
-      EXPECT_EQ(w.Edit4->text(), QStringLiteral("12"));
+      EXPECT_EQ(find<QLineEdit>(w, "Edit2")->text(), QStringLiteral("3"));
+      EXPECT_EQ(find<QLineEdit>(w, "Edit3")->text(), QStringLiteral("129"));
+      EXPECT_EQ(find<QLineEdit>(w, "Edit4")->text(), QStringLiteral("12"));
     }
     EXPECT_EQ(rig.journal(), QStringList{hexLine(reply)});
     const std::vector<FrameConsole::Heard> heard = rig.console.frames();
@@ -357,9 +362,9 @@ TEST(ServiceEmulatorTest, DebugRequestsAreAnsweredByBothKindsOfConsole) {
     ASSERT_EQ(heard.size(), older ? 2u : 1u);
     for (const FrameConsole::Heard& h : heard) EXPECT_EQ(h.bytes, request);
     EXPECT_EQ(rig.states.contains(ConsoleProtocol::kStateError), older);
-    EXPECT_EQ(w.Panel13->text(), ConsoleProtocol::kCommandDebugData);
-    EXPECT_EQ(w.Panel15->text(), ConsoleProtocol::kStateNormal);
-    EXPECT_EQ(w.Shape1->BrushColor(), kGreen);
+    EXPECT_EQ(find<QLabel>(w, "Panel13")->text(), ConsoleProtocol::kCommandDebugData);
+    EXPECT_EQ(find<QLabel>(w, "Panel15")->text(), ConsoleProtocol::kStateNormal);
+    EXPECT_EQ(find<TShape>(w, "Shape1")->BrushColor(), kGreen);
     EXPECT_TRUE(fakeDialogs().messages.empty());
   }
 }
@@ -393,7 +398,7 @@ TEST(ServiceEmulatorTest, TheLocalModeTakesALateReplyAsAFrameAndTriesAgain) {
   EXPECT_EQ(heard[2].bytes, FrameConsole::frame(0, 0x20, 0, 0, 0));
   EXPECT_EQ(rig.console.greetings(), 0);
   EXPECT_EQ(rig.line.programOpens(), 1);
-  EXPECT_EQ(w.Panel13->text(), ConsoleProtocol::kCommandLinkCheck);
+  EXPECT_EQ(find<QLabel>(w, "Panel13")->text(), ConsoleProtocol::kCommandLinkCheck);
   EXPECT_EQ(w.Protocol().LinkFailCount(), 0);
   EXPECT_TRUE(fakeDialogs().messages.empty());
 }

@@ -7,12 +7,14 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -22,12 +24,15 @@
 
 #include "common/inifile.h"
 #include "common/paths.h"
-#include "service/ui/controls.h"
+#include "common/widgets/radiogroup.h"
+#include "service/ui/commandpages.h"
 #include "service/ui/mainwindow.h"
+#include "service/ui/statusline.h"
 #include "tests/service/fakeport.h"
 #include "tests/service/protocolfixture.h"
 #include "tests/support/fakeservices.h"
 #include "tests/support/testfiles.h"
+#include "tests/support/widgetcheck.h"
 
 namespace kalvo::service::test {
 namespace {
@@ -39,6 +44,11 @@ using kalvo::test::fakeShell;
 using kalvo::test::readBytes;
 using kalvo::test::TempFolder;
 using kalvo::test::writeBytes;
+
+template <class T>
+T* find(const TForm1& w, const char* name) {
+  return kalvo::test::child<T>(w, QString::fromLatin1(name));
+}
 
 // Counts the presses of keys other than modifiers that reach a widget.
 class KeyCounter : public QObject {
@@ -75,11 +85,18 @@ class ServiceWindowTest : public ::testing::Test {
     auto context = std::make_unique<QObject>();
     QObject* ctx = context.get();
     elapsed.start();
+    // With stampWrites, a byte's time on the line is when the window handed the first byte of
+    // its write to the port (the writer pass was scheduled then), so that the port's own latency
+    // does not blur the window's pauses.
     auto port = std::make_unique<FakePort>(
-        [ctx](milliseconds delay, std::function<void()> action) {
-          QTimer::singleShot(delay, ctx, std::move(action));
+        [this, ctx](milliseconds delay, std::function<void()> action) {
+          const milliseconds at = sinceOpen();
+          QTimer::singleShot(delay, ctx, [this, at, action = std::move(action)] {
+            scheduledAt = at;
+            action();
+          });
         },
-        [this] { return milliseconds(elapsed.elapsed()); });
+        [this] { return stampWrites ? scheduledAt : sinceOpen(); });
     fake = port.get();
     form = std::make_unique<TForm1>(std::move(port), timing);
     context.release()->setParent(form.get());  // pending port events end with the window
@@ -88,15 +105,19 @@ class ServiceWindowTest : public ::testing::Test {
 
   static QStringList checkedPorts(TForm1& w) {
     QStringList names;
-    for (QAction* a : w.ComPorts->actions()) {
-      if (a->isChecked()) names << a->objectName();
+    for (const char* name : {"IniCOM1", "IniCOM2", "IniCOM3", "IniCOM4"}) {
+      if (find<QAction>(w, name)->isChecked()) names << QString::fromLatin1(name);
     }
     return names;
   }
 
+  milliseconds sinceOpen() const { return milliseconds(elapsed.elapsed()); }
+
   TempFolder folder;
   QString dataDir;
   QElapsedTimer elapsed;
+  bool stampWrites = false;
+  milliseconds scheduledAt{0};
   FakePort* fake = nullptr;
   std::unique_ptr<TForm1> form;
 };
@@ -116,9 +137,9 @@ TEST_F(ServiceWindowTest, FirstStartWritesTheSettingsOpensCom1AndShowsTheHelpOnc
   EXPECT_TRUE(fake->Open());
   EXPECT_EQ(fake->ComNumber(), 1);
   EXPECT_EQ(checkedPorts(w), QStringList{QStringLiteral("IniCOM1")});
-  EXPECT_EQ(w.RadioGroup1->ItemIndex(), 0);
+  EXPECT_EQ(find<RadioGroup>(w, "RadioGroup1")->ItemIndex(), 0);
   EXPECT_EQ(w.Protocol().Mode(), CommMode::Remote);
-  EXPECT_TRUE(w.Timer2->isActive());
+  EXPECT_TRUE(find<QTimer>(w, "Timer2")->isActive());
   EXPECT_TRUE(fakeShell().opened.isEmpty());
 
   w.show();
@@ -198,10 +219,10 @@ TEST_F(ServiceWindowTest, PortAndModeComeFromTheSettings) {
       EXPECT_EQ(fake->ComNumber(), c.port);
     }
     EXPECT_EQ(checkedPorts(w), QStringList{QString::fromLatin1(c.ticked)});
-    EXPECT_EQ(w.RadioGroup1->ItemIndex(), c.mode);
+    EXPECT_EQ(find<RadioGroup>(w, "RadioGroup1")->ItemIndex(), c.mode);
     EXPECT_EQ(w.CommunicationMode(), c.mode);
     EXPECT_EQ(static_cast<int>(w.Protocol().Mode()), c.mode);
-    EXPECT_EQ(w.Timer2->isActive(), c.polling);
+    EXPECT_EQ(find<QTimer>(w, "Timer2")->isActive(), c.polling);
     const int stored =
         w.Settings().ReadInteger(QStringLiteral("COM-порт"), QStringLiteral("НОМЕР"), -1);
     EXPECT_EQ(stored, c.port != 0 ? c.port : 9);
@@ -220,9 +241,9 @@ TEST_F(ServiceWindowTest, UnwritableSettingsAreReportedAndTheWindowStillComesUp)
   EXPECT_EQ(shown.icon, MsgIcon::Error);
   // Creation stopped at the first write: no port, no mode.
   EXPECT_EQ(fake->opens, 0);
-  EXPECT_EQ(w.RadioGroup1->ItemIndex(), -1);
+  EXPECT_EQ(find<RadioGroup>(w, "RadioGroup1")->ItemIndex(), -1);
   // The user can still choose a port; storing it fails the same way.
-  w.IniCOM3->trigger();
+  find<QAction>(w, "IniCOM3")->trigger();
   EXPECT_EQ(fake->ComNumber(), 3);
   EXPECT_TRUE(fake->Open());
   EXPECT_EQ(checkedPorts(w), QStringList{QStringLiteral("IniCOM3")});
@@ -231,7 +252,7 @@ TEST_F(ServiceWindowTest, UnwritableSettingsAreReportedAndTheWindowStillComesUp)
 
 TEST_F(ServiceWindowTest, ChoosingAPortReopensItAndStoresIt) {
   TForm1& w = open();
-  w.IniCOM3->trigger();
+  find<QAction>(w, "IniCOM3")->trigger();
   EXPECT_EQ(fake->closes, 1);
   EXPECT_EQ(fake->opens, 2);
   EXPECT_EQ(fake->ComNumber(), 3);
@@ -241,7 +262,7 @@ TEST_F(ServiceWindowTest, ChoosingAPortReopensItAndStoresIt) {
             QStringLiteral("3"));
   // A port that cannot be opened is chosen and stored all the same.
   fake->openFails = true;
-  w.IniCOM4->trigger();
+  find<QAction>(w, "IniCOM4")->trigger();
   EXPECT_FALSE(fake->Open());
   EXPECT_EQ(checkedPorts(w), QStringList{QStringLiteral("IniCOM4")});
   EXPECT_EQ(settings.ReadInteger(QStringLiteral("COM-порт"), QStringLiteral("НОМЕР"), 0), 4);
@@ -263,30 +284,30 @@ TEST_F(ServiceWindowTest, PageKeysStepThroughThePagesAndReachNoControl) {
       {2, 2, Qt::Key_PageDown, Qt::NoModifier, 1}, {0, 0, Qt::Key_PageUp, Qt::ShiftModifier, 1},
   };
   TForm1& w = open();
-  new QTreeWidgetItem(w.TreeView1, QStringList{QStringLiteral("АДС 1")});
-  new QTreeWidgetItem(w.TreeView1, QStringList{QStringLiteral("АДС 2")});
+  new QTreeWidgetItem(find<QTreeWidget>(w, "TreeView1"), QStringList{QStringLiteral("АДС 1")});
+  new QTreeWidgetItem(find<QTreeWidget>(w, "TreeView1"), QStringList{QStringLiteral("АДС 2")});
   KeyCounter tree;
   KeyCounter journal;
-  w.TreeView1->installEventFilter(&tree);
-  w.ComboBox1->installEventFilter(&journal);
+  find<QTreeWidget>(w, "TreeView1")->installEventFilter(&tree);
+  find<QComboBox>(w, "ComboBox1")->installEventFilter(&journal);
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " page " << c.page << " key " << c.key);
-    w.RadioGroup1->setItemIndex(c.mode);
-    w.PageControl1->setCurrentIndex(c.page);
-    QTest::keyClick(w.TreeView1, c.key, c.shift);
-    EXPECT_EQ(w.PageControl1->currentIndex(), c.expected);
-    QTest::keyClick(w.ComboBox1, c.key, c.shift);
+    find<RadioGroup>(w, "RadioGroup1")->setItemIndex(c.mode);
+    find<QTabWidget>(w, "PageControl1")->setCurrentIndex(c.page);
+    QTest::keyClick(find<QTreeWidget>(w, "TreeView1"), c.key, c.shift);
+    EXPECT_EQ(find<QTabWidget>(w, "PageControl1")->currentIndex(), c.expected);
+    QTest::keyClick(find<QComboBox>(w, "ComboBox1"), c.key, c.shift);
   }
   EXPECT_EQ(tree.presses, 0);
   EXPECT_EQ(journal.presses, 0);
-  QTest::keyClick(w.TreeView1, Qt::Key_Down);  // other keys reach the control
+  QTest::keyClick(find<QTreeWidget>(w, "TreeView1"), Qt::Key_Down);  // other keys reach the control
   EXPECT_EQ(tree.presses, 1);
 }
 
 TEST_F(ServiceWindowTest, HelpAboutAndExit) {
   TForm1& w = open();
   w.show();
-  w.HelpProgram->trigger();
+  find<QAction>(w, "HelpProgram")->trigger();
   EXPECT_EQ(fakeShell().opened, QStringList{besideProgram(QStringLiteral("help\\index.html"))});
 
   // The About window is modal; it is read and closed while it is shown.
@@ -303,7 +324,7 @@ TEST_F(ServiceWindowTest, HelpAboutAndExit) {
       box->close();
     }
   });
-  w.AboutProgram->trigger();
+  find<QAction>(w, "AboutProgram")->trigger();
   EXPECT_EQ(title, QStringLiteral("\u041e \u043f\u0440\u043e\u0433\u0440\u0430\u043c\u043c\u0435"));
   ASSERT_EQ(lines.size(), 2);
   EXPECT_EQ(lines[0], QStringLiteral("\u041f\u0440\u043e\u0433\u0440\u0430\u043c\u043c\u0430 "
@@ -311,9 +332,9 @@ TEST_F(ServiceWindowTest, HelpAboutAndExit) {
   EXPECT_TRUE(lines[1].startsWith(QStringLiteral("\u0412\u0435\u0440\u0441\u0438\u044f:")));
   EXPECT_TRUE(fixedSize);
 
-  w.ExitProgram->trigger();
+  find<QAction>(w, "ExitProgram")->trigger();
   EXPECT_FALSE(w.isVisible());
-  EXPECT_FALSE(w.Timer2->isActive());
+  EXPECT_FALSE(find<QTimer>(w, "Timer2")->isActive());
 }
 
 TEST_F(ServiceWindowTest, WindowMenusAndFieldsAsTheOperatorKnowsThem) {
@@ -329,20 +350,20 @@ TEST_F(ServiceWindowTest, WindowMenusAndFieldsAsTheOperatorKnowsThem) {
     const char* caption;
     QKeySequence key;
   } actions[] = {
-      {w.OpenConfig, "Открыть конфигурацию", Qt::Key_F4},
-      {w.OpenArhiv, "Открыть журнал событий", Qt::Key_F3},
-      {w.SaveArhiv, "Сохранить события в журнале", Qt::Key_F2},
-      {w.ClearBox, "Очистить буфер событий", Qt::Key_F8},
-      {w.ExitProgram, "Выход", {}},
-      {w.IniCOM1, "&COM1", {}},
-      {w.IniCOM2, "C&OM2", {}},
-      {w.IniCOM3, "CO&M3", {}},
-      {w.IniCOM4, "COM4", {}},
-      {w.SetRemove, "Удаленная ПЭВМ", {}},
-      {w.SetLocal, "Локальная ПЭВМ", {}},
-      {w.SetPrinter, "Принтер", {}},
-      {w.HelpProgram, "Помощь", Qt::Key_F1},
-      {w.AboutProgram, "О программе", {}},
+      {find<QAction>(w, "OpenConfig"), "Открыть конфигурацию", Qt::Key_F4},
+      {find<QAction>(w, "OpenArhiv"), "Открыть журнал событий", Qt::Key_F3},
+      {find<QAction>(w, "SaveArhiv"), "Сохранить события в журнале", Qt::Key_F2},
+      {find<QAction>(w, "ClearBox"), "Очистить буфер событий", Qt::Key_F8},
+      {find<QAction>(w, "ExitProgram"), "Выход", {}},
+      {find<QAction>(w, "IniCOM1"), "&COM1", {}},
+      {find<QAction>(w, "IniCOM2"), "C&OM2", {}},
+      {find<QAction>(w, "IniCOM3"), "CO&M3", {}},
+      {find<QAction>(w, "IniCOM4"), "COM4", {}},
+      {find<QAction>(w, "SetRemove"), "Удаленная ПЭВМ", {}},
+      {find<QAction>(w, "SetLocal"), "Локальная ПЭВМ", {}},
+      {find<QAction>(w, "SetPrinter"), "Принтер", {}},
+      {find<QAction>(w, "HelpProgram"), "Помощь", Qt::Key_F1},
+      {find<QAction>(w, "AboutProgram"), "О программе", {}},
   };
   for (const auto& a : actions) {
     EXPECT_EQ(a.action->text(), QString::fromUtf8(a.caption));
@@ -356,21 +377,21 @@ TEST_F(ServiceWindowTest, WindowMenusAndFieldsAsTheOperatorKnowsThem) {
   ASSERT_NE(ports, nullptr);
   EXPECT_EQ(ports->title(),
             QStringLiteral("&COM-") + QStringLiteral("\u043f\u043e\u0440\u0442\u044b"));
-  EXPECT_TRUE(w.ComPorts->isExclusive());
+  EXPECT_TRUE(find<QAction>(w, "IniCOM1")->actionGroup()->isExclusive());
 
   const QStringList tabs{QStringLiteral("Управление"), QStringLiteral("Отладка"),
                          QStringLiteral("Конфигурация")};
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(w.PageControl1->tabText(i), tabs[i]);
-  EXPECT_EQ(w.SpinEdit1->minimum(), 1);
-  EXPECT_EQ(w.SpinEdit1->maximum(), 5);
-  EXPECT_EQ(w.SpinEdit1->value(), 1);
-  EXPECT_EQ(w.SpinEdit2->maximum(), 99);
-  EXPECT_EQ(w.SpinEdit2->value(), 0);
-  EXPECT_EQ(w.Edit1->text(), QStringLiteral("\u0418"
-                                            "01-01"));
-  EXPECT_FALSE(w.RadioGroup1->isEnabled());
-  EXPECT_TRUE(w.Edit2->isHidden());
-  EXPECT_TRUE(w.ListBox1->isHidden());
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(find<QTabWidget>(w, "PageControl1")->tabText(i), tabs[i]);
+  EXPECT_EQ(find<QSpinBox>(w, "SpinEdit1")->minimum(), 1);
+  EXPECT_EQ(find<QSpinBox>(w, "SpinEdit1")->maximum(), 5);
+  EXPECT_EQ(find<QSpinBox>(w, "SpinEdit1")->value(), 1);
+  EXPECT_EQ(find<QSpinBox>(w, "SpinEdit2")->maximum(), 99);
+  EXPECT_EQ(find<QSpinBox>(w, "SpinEdit2")->value(), 0);
+  EXPECT_EQ(find<QLineEdit>(w, "Edit1")->text(), QStringLiteral("\u0418"
+                                                                "01-01"));
+  EXPECT_FALSE(find<RadioGroup>(w, "RadioGroup1")->isEnabled());
+  EXPECT_TRUE(find<QLineEdit>(w, "Edit2")->isHidden());
+  EXPECT_TRUE(find<QListWidget>(w, "ListBox1")->isHidden());
   for (const char* name :
        {"ComboBox1",   "PageControl1", "TabSheet1", "TabSheet2", "TabSheet3", "Edit1",
         "Edit2",       "Edit3",        "Edit4",     "Label4",    "Label5",    "Label6",
@@ -379,8 +400,8 @@ TEST_F(ServiceWindowTest, WindowMenusAndFieldsAsTheOperatorKnowsThem) {
         "Timer2",      "Timer3"}) {
     EXPECT_NE(w.findChild<QObject*>(QString::fromLatin1(name)), nullptr) << name;
   }
-  EXPECT_EQ(w.Timer3->interval(), 500);
-  EXPECT_FALSE(w.Timer3->isActive());
+  EXPECT_EQ(find<QTimer>(w, "Timer3")->interval(), 500);
+  EXPECT_FALSE(find<QTimer>(w, "Timer3")->isActive());
 }
 
 // The whole road in the local mode: the poll timer checks the link of console 0, the reply
@@ -393,17 +414,23 @@ TEST_F(ServiceWindowTest, PollingShowsItsExchangesInTheWindow) {
   fake->onFrame = [&](const Bytes& f) {
     if (answering) fake->receive(frameBytes(0x20, f[0], 0x00, 0, 0), 2ms);
   };
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.ComboBox1->count() >= 2; }, 10000));
-  EXPECT_EQ(w.ComboBox1->itemText(0), QStringLiteral("20 00 00 00 00 00 DF"));
-  EXPECT_EQ(w.ComboBox1->currentText(), w.ComboBox1->itemText(w.ComboBox1->count() - 1));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return find<QComboBox>(w, "ComboBox1")->count() >= 2; }, 10000));
+  EXPECT_EQ(find<QComboBox>(w, "ComboBox1")->itemText(0), QStringLiteral("20 00 00 00 00 00 DF"));
+  EXPECT_EQ(
+      find<QComboBox>(w, "ComboBox1")->currentText(),
+      find<QComboBox>(w, "ComboBox1")->itemText(find<QComboBox>(w, "ComboBox1")->count() - 1));
   EXPECT_EQ(fake->sent[0].parity, LineParity::Mark);
-  EXPECT_EQ(w.Panel13->text(), QStringLiteral("          КОМАНДА: ПРОВЕРКА СВЯЗИ ПУ"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.Shape1->BrushColor() == QColor(0, 0x80, 0); }, 5000));
+  EXPECT_EQ(find<QLabel>(w, "Panel13")->text(),
+            QStringLiteral("          КОМАНДА: ПРОВЕРКА СВЯЗИ ПУ"));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return find<TShape>(w, "Shape1")->BrushColor() == QColor(0, 0x80, 0); }, 5000));
 
   answering = false;
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return w.Panel15->text() == QStringLiteral("  СОСТОЯНИЕ: ОШИБКА"); }, 10000));
-  EXPECT_EQ(w.Shape1->BrushColor(), QColor(0xFF, 0xFF, 0));
+      [&] { return find<QLabel>(w, "Panel15")->text() == QStringLiteral("  СОСТОЯНИЕ: ОШИБКА"); },
+      10000));
+  EXPECT_EQ(find<TShape>(w, "Shape1")->BrushColor(), QColor(0xFF, 0xFF, 0));
   EXPECT_GT(w.Protocol().LinkFailCount(), 8);
   EXPECT_TRUE(fakeDialogs().messages.empty());
 }
@@ -430,7 +457,7 @@ TEST_F(ServiceWindowTest, ClosingOrChangingModeEndsAWaitingExchange) {
         if (closing) {
           w.close();
         } else {
-          w.RadioGroup1->setItemIndex(0);
+          find<RadioGroup>(w, "RadioGroup1")->setItemIndex(0);
         }
       });
     };
@@ -439,11 +466,173 @@ TEST_F(ServiceWindowTest, ClosingOrChangingModeEndsAWaitingExchange) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return acted && !w.Protocol().ExchangeUnderWay(); }, 20000));
     EXPECT_LT(took.elapsed(), 20000);  // far less than the reply time-out
     EXPECT_TRUE(underWay);
-    EXPECT_EQ(w.Timer2->isActive(), !closing);
+    EXPECT_EQ(find<QTimer>(w, "Timer2")->isActive(), !closing);
     EXPECT_EQ(w.Protocol().Mode(), closing ? CommMode::Local : CommMode::Remote);
     EXPECT_TRUE(fakeDialogs().messages.empty());
     form.reset();
   }
+}
+
+// Each mode shows its own boxes: "ПРИНТЕР" only in the printer mode, in the place of "АДРЕС"; the
+// printer text over the pages and the tree; no link unit field and no page "Конфигурация" in the
+// local mode. Nothing overlaps and every text fits, also with the longest status texts and the
+// debug fields shown.
+TEST_F(ServiceWindowTest, EachModeShowsItsBoxesWithoutOverlapsOrCutTexts) {
+  const struct {
+    int mode;
+    const char* name;
+    bool printer;
+    bool linkUnit;
+    bool configurationPage;
+  } cases[] = {
+      {0, "remote", false, true, true},
+      {1, "local", false, false, false},
+      {2, "printer", true, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder caseFolder;
+    useFolder(caseFolder.path());
+    writeSettings(
+        ("[COM-порт]\nНОМЕР=1\n[КОММУНИКАЦИЯ]\nУСТРОЙСТВО=" + std::to_string(c.mode) + "\n")
+            .c_str());
+    TForm1& w = open();
+    w.show();
+    ASSERT_EQ(w.CommunicationMode(), c.mode);
+    EXPECT_EQ(find<QGroupBox>(w, "GroupBox3")->isVisible(), c.printer);
+    EXPECT_EQ(find<QGroupBox>(w, "GroupBox2")->isVisible(), !c.printer);
+    EXPECT_EQ(find<QListWidget>(w, "ListBox1")->isVisible(), c.printer);
+    EXPECT_EQ(find<QTabWidget>(w, "PageControl1")->isVisible(), !c.printer);
+    EXPECT_EQ(find<QWidget>(w, "TreeView1")->isVisible(), !c.printer);
+    if (!c.printer) {
+      EXPECT_EQ(find<QSpinBox>(w, "SpinEdit1")->isVisible(), c.linkUnit);
+      EXPECT_EQ(find<QTabWidget>(w, "PageControl1")->isTabVisible(2), c.configurationPage);
+    }
+    const QStringList ticked{QStringLiteral("SetRemove"), QStringLiteral("SetLocal"),
+                             QStringLiteral("SetPrinter")};
+    EXPECT_TRUE(find<QAction>(w, ticked[c.mode].toLatin1().constData())->isChecked());
+    EXPECT_EQ(kalvo::test::layoutProblems(w).join(u'\n').toStdString(), "");
+    kalvo::test::saveRender(w, QStringLiteral("service-%1").arg(QString::fromLatin1(c.name)));
+
+    // The longest texts of the status fields and the debug page.
+    w.Status().setCommandText(QStringLiteral("          КОМАНДА: ПРОВЕРКА СВЯЗИ ПУ"));
+    w.Status().setStateText(QStringLiteral("  СОСТОЯНИЕ: ОШИБКА"));
+    w.Status().setWarningText(kDebugModeWarning);
+    w.Pages().setActivePageIndex(1);
+    w.Pages().showDebugFields(true);
+    w.Pages().setDebugData(DebugData{255, 255, 255});
+    EXPECT_EQ(kalvo::test::layoutProblems(w).join(u'\n').toStdString(), "");
+    kalvo::test::saveRender(w, QStringLiteral("service-%1-debug").arg(QString::fromLatin1(c.name)));
+    form.reset();
+  }
+}
+
+// Letter shortcuts work under the Russian keyboard layout: the key E there gives 'У', O 'Щ',
+// L 'Д'. A press is matched by the key's place, each action triggered once.
+TEST_F(ServiceWindowTest, LetterShortcutsWorkWhateverTheKeyboardLayout) {
+  TForm1& w = open();
+  // As a page adds its command actions: owned by the page, added to the window.
+  auto* ledOn = new QAction(QStringLiteral("Вкл. светодиод"), &w.Pages());
+  ledOn->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+  auto* ledOff = new QAction(QStringLiteral("Выкл.светодиод"), &w.Pages());
+  ledOff->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L));
+  w.addActions({ledOn, ledOff});
+  int on = 0;
+  int off = 0;
+  QObject::connect(ledOn, &QAction::triggered, [&] { ++on; });
+  QObject::connect(ledOff, &QAction::triggered, [&] { ++off; });
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  QWidget* field = find<QLineEdit>(w, "Edit1");
+  field->setFocus();
+
+  // The Latin layout: Qt's own shortcut.
+  QTest::keyClick(field, Qt::Key_L, Qt::ControlModifier);
+  EXPECT_EQ(on, 1);
+
+  // The Russian layout: 'Д' with the native key of 'l' (X11 keysym, Windows virtual key) or with
+  // a Cyrillic keysym, and with none at all.
+  const quint32 cyrillicDe = 0x6c4;
+  for (const quint32 native : {quint32{'l'}, quint32{'L'}, cyrillicDe, quint32{0}}) {
+    SCOPED_TRACE(native);
+    const int before = on;
+    QKeyEvent press(QEvent::KeyPress, 0x0414, Qt::ControlModifier, 46, native, 0,
+                    QStringLiteral("\u0434"));
+    QApplication::sendEvent(field, &press);
+    EXPECT_EQ(on, before + 1);
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("\u0418"
+                                                                 "01-01"));  // nothing typed
+  }
+  QKeyEvent withAlt(QEvent::KeyPress, 0x0414, Qt::ControlModifier | Qt::AltModifier, 46, 'l', 0);
+  QApplication::sendEvent(field, &withAlt);
+  EXPECT_EQ(off, 1);
+
+  // Another key, another modifier, a disabled action: nothing.
+  const int before = on;
+  QKeyEvent other(QEvent::KeyPress, 0x041E, Qt::ControlModifier, 38, 'j', 0);  // 'О' on J
+  QApplication::sendEvent(field, &other);
+  QKeyEvent shifted(QEvent::KeyPress, 0x0414, Qt::ControlModifier | Qt::ShiftModifier, 46, 'l', 0);
+  QApplication::sendEvent(field, &shifted);
+  ledOn->setEnabled(false);
+  QKeyEvent disabled(QEvent::KeyPress, 0x0414, Qt::ControlModifier, 46, 'l', 0);
+  QApplication::sendEvent(field, &disabled);
+  EXPECT_EQ(on, before);
+  EXPECT_EQ(off, 1);
+  EXPECT_TRUE(fakeDialogs().messages.empty());
+}
+
+// Every pause and time-out of an exchange, measured on the real clock between the bytes the window
+// hands to its port: never shorter than its value (Qt's default timers may end up to 5 % early).
+TEST_F(ServiceWindowTest, PausesAndTimeOutsOnTheLineAreNeverShorterThanTheirValues) {
+  ServiceTiming timing;
+  timing.addressPause = 150ms;
+  timing.replyTimeout = 250ms;
+  timing.pollPeriod = 200ms;
+  timing.linkCheckTimeout = 300ms;
+  stampWrites = true;
+
+  // The local mode: the link check of console 0 every tick, answered for the first frames.
+  writeSettings("[COM-порт]\nНОМЕР=1\n[КОММУНИКАЦИЯ]\nУСТРОЙСТВО=1\n");
+  open(timing);
+  fake->writerDelay = 0ms;
+  constexpr int kAnswered = 3;
+  constexpr int kFrames = 5;
+  int frames = 0;
+  fake->onFrame = [&](const Bytes& f) {
+    if (++frames <= kAnswered) fake->receive(frameBytes(0x20, f[0], 0x80, 0, 0));
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frames >= kFrames; }, 20000));
+  const auto& sent = fake->sent;
+  ASSERT_GE(sent.size(), std::size_t{7 * kFrames});
+  for (int i = 0; i < kFrames; ++i) {
+    SCOPED_TRACE(testing::Message() << "frame " << i);
+    const auto& address = sent[static_cast<std::size_t>(7 * i)];
+    ASSERT_EQ(address.parity, LineParity::Mark);
+    EXPECT_GE(sent[static_cast<std::size_t>(7 * i + 1)].time - address.time, timing.addressPause);
+    if (i == 0) continue;
+    // From the end of the frame before: the poll period, after the reply time-out when no reply
+    // came.
+    const milliseconds gap = address.time - sent[static_cast<std::size_t>(7 * i - 1)].time;
+    EXPECT_GE(gap, i <= kAnswered ? timing.pollPeriod : timing.replyTimeout + timing.pollPeriod);
+  }
+  form.reset();
+
+  // The remote mode: a command whose link unit never says "!": each try reopens the port and
+  // waits the link check's time-out, then the next tick tries again.
+  TempFolder remoteFolder;
+  useFolder(remoteFolder.path());
+  writeSettings("[COM-порт]\nНОМЕР=1\n[КОММУНИКАЦИЯ]\nУСТРОЙСТВО=0\n");
+  std::vector<milliseconds> opens;
+  TForm1& w = open(timing);
+  fake->onOpened = [&] { opens.push_back(sinceOpen()); };
+  w.Protocol().QueueCommand(5, 0x82, 0, 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return opens.size() >= 4; }, 20000));
+  for (std::size_t i = 1; i < opens.size(); ++i) {
+    EXPECT_GE(opens[i] - opens[i - 1], timing.linkCheckTimeout + timing.pollPeriod) << i;
+  }
+  EXPECT_TRUE(fake->sent.empty());
+  EXPECT_TRUE(fakeDialogs().messages.empty());
 }
 
 }  // namespace

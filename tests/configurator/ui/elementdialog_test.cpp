@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "common/inifile.h"
+#include "common/widgets/radiogroup.h"
 #include "configurator/ui/alarmscreen.h"
 #include "configurator/ui/controls.h"
 #include "configurator/ui/elementdialog.h"

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -444,6 +445,30 @@ TEST_F(MainWindowTest, RecoverySendNeedsTheMenuBankBesideTheProgram) {
 
   if (!bankWasThere) QFile::remove(bank);
   if (!folderWasThere) QDir(programFolder()).rmdir(QStringLiteral("LNG"));
+}
+
+// Under the Russian keyboard layout the key E gives 'У': Ctrl+Alt+E still asks for the recovery
+// file (X11 gives the key's Latin keysym as its native key, Windows its virtual key).
+TEST_F(MainWindowTest, RecoverySendKeyWorksUnderTheRussianLayout) {
+  openGiven(QStringLiteral("tower.cnf"), kTower);
+  for (const quint32 native : {quint32{'e'}, quint32{'E'}, quint32{0}}) {
+    SCOPED_TRACE(native);
+    fakeDialogs().messages.clear();
+    fakeDialogs().answers.push_back(MsgNo);
+    QKeyEvent russian(QEvent::KeyPress, 0x0423, Qt::ControlModifier | Qt::AltModifier, 26, native,
+                      0, QStringLiteral("\u0443"));
+    QApplication::sendEvent(&form, &russian);
+    ASSERT_EQ(fakeDialogs().messages.size(), 1u);
+    EXPECT_EQ(
+        fakeDialogs().messages[0].text,
+        QStringLiteral("Подключить файл восстановления системной ошибки при записи конфигурации?"));
+  }
+  // The key R ('К') is no recovery key.
+  fakeDialogs().messages.clear();
+  QKeyEvent other(QEvent::KeyPress, 0x041A, Qt::ControlModifier | Qt::AltModifier, 27, 'r', 0);
+  QApplication::sendEvent(&form, &other);
+  EXPECT_TRUE(fakeDialogs().messages.empty());
+  EXPECT_FALSE(form.State().RecoveryMode);
 }
 
 TEST_F(MainWindowTest, ClosingWithoutTypingLeavesTheFileUntouched) {

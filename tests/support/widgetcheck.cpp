@@ -1,0 +1,123 @@
+#include "tests/support/widgetcheck.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QWidget>
+#include <vector>
+
+namespace kalvo::test {
+
+namespace {
+
+QString nameOf(const QWidget* w) {
+  const QString name = w->objectName();
+  return name.isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : name;
+}
+
+QString describe(const QWidget* w) {
+  const QRect r = w->geometry();
+  return QStringLiteral("%1 (%2,%3 %4x%5)")
+      .arg(nameOf(w))
+      .arg(r.x())
+      .arg(r.y())
+      .arg(r.width())
+      .arg(r.height());
+}
+
+// Controls whose inner widgets are parts of one control.
+bool isComposite(const QWidget* w) {
+  return qobject_cast<const QAbstractSpinBox*>(w) != nullptr ||
+         qobject_cast<const QComboBox*>(w) != nullptr ||
+         qobject_cast<const QAbstractScrollArea*>(w) != nullptr ||
+         qobject_cast<const QAbstractButton*>(w) != nullptr ||
+         qobject_cast<const QLineEdit*>(w) != nullptr ||
+         qobject_cast<const QTabBar*>(w) != nullptr || qobject_cast<const QMenuBar*>(w) != nullptr;
+}
+
+std::vector<QWidget*> visibleChildren(const QWidget* parent, const QWidget* root) {
+  std::vector<QWidget*> children;
+  for (QObject* o : parent->children()) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (w != nullptr && !w->isWindow() && w->isVisibleTo(root)) children.push_back(w);
+  }
+  return children;
+}
+
+void checkFit(const QWidget* w, QStringList& problems) {
+  const QSize minimum = w->minimumSizeHint();
+  if (minimum.isValid() && (w->width() < minimum.width() || w->height() < minimum.height())) {
+    problems << QStringLiteral("%1 is smaller than its content (%2x%3)")
+                    .arg(describe(w))
+                    .arg(minimum.width())
+                    .arg(minimum.height());
+  }
+  if (const auto* label = qobject_cast<const QLabel*>(w);
+      label != nullptr && !label->wordWrap() && label->textFormat() != Qt::RichText) {
+    const QFontMetrics metrics(label->font());
+    const int room = label->contentsRect().width() - 2 * label->margin() -
+                     (label->indent() > 0 ? label->indent() : 0);
+    if (metrics.horizontalAdvance(label->text()) > room) {
+      problems << QStringLiteral("%1 cuts its text \"%2\"").arg(describe(w), label->text());
+    }
+  }
+  if (const auto* tabs = qobject_cast<const QTabWidget*>(w)) {
+    if (tabs->tabBar()->sizeHint().width() > tabs->width()) {
+      problems << QStringLiteral("%1: its tabs do not fit").arg(describe(w));
+    }
+  }
+}
+
+void check(QWidget* parent, const QWidget* root, QStringList& problems) {
+  const std::vector<QWidget*> children = visibleChildren(parent, root);
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    for (std::size_t j = i + 1; j < children.size(); ++j) {
+      if (children[i]->geometry().intersects(children[j]->geometry())) {
+        problems
+            << QStringLiteral("%1 overlaps %2").arg(describe(children[i]), describe(children[j]));
+      }
+    }
+  }
+  for (QWidget* w : children) {
+    checkFit(w, problems);
+    if (isComposite(w)) continue;
+    if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+      // The tab bar and the page frame are one control; the pages are looked into.
+      if (QWidget* page = tabs->currentWidget()) check(page, root, problems);
+      continue;
+    }
+    check(w, root, problems);
+  }
+}
+
+}  // namespace
+
+QStringList layoutProblems(QWidget& root) {
+  root.ensurePolished();
+  if (QLayout* layout = root.layout()) layout->activate();
+  // Nested layouts settle as the posted layout requests are handled.
+  QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QStringList problems;
+  check(&root, &root, problems);
+  return problems;
+}
+
+void saveRender(QWidget& widget, const QString& name) {
+  const QString folder = qEnvironmentVariable("KALVO_RENDER_DIR");
+  if (folder.isEmpty()) return;
+  QDir().mkpath(folder);
+  widget.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+}  // namespace kalvo::test
