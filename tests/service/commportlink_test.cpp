@@ -18,6 +18,7 @@
 #include "tests/support/serial/ptyport.h"
 #include "tests/support/serial/serialtest.h"
 #include "tests/support/testfiles.h"
+#include "tests/support/widgetcheck.h"
 
 namespace kalvo::service::test {
 namespace {
@@ -162,12 +163,12 @@ TEST(CommPortLinkTest, TheWindowReportsAPortThatRefusesToOpen) {
     EXPECT_EQ(shown.caption, "Ошибка");
     EXPECT_EQ(shown.icon, MsgIcon::Error);
     EXPECT_FALSE(w.CommPort1().Open());
-    EXPECT_TRUE(w.IniCOM2->isChecked());
+    EXPECT_TRUE(kalvo::test::child<QAction>(w, QStringLiteral("IniCOM2"))->isChecked());
     EXPECT_EQ(w.Settings().ReadInteger(QStringLiteral("COM-порт"), QStringLiteral("НОМЕР"), 0), 2);
 
     w.IniCOM3Execute();
     EXPECT_FALSE(w.CommPort1().Open());
-    EXPECT_TRUE(w.IniCOM3->isChecked());
+    EXPECT_TRUE(kalvo::test::child<QAction>(w, QStringLiteral("IniCOM3"))->isChecked());
     com2.setRefused(0);
     w.IniCOM2Execute();
     EXPECT_TRUE(w.CommPort1().Open());
