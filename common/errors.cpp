@@ -1,5 +1,6 @@
 #include "errors.h"
 
+#include <cstdint>
 #include <limits>
 
 namespace kalvo {
@@ -32,10 +33,12 @@ bool tryStrToInt(const QString& text, int& value) {
     i += 2;
   }
   if (i >= n) return false;
-  // Accumulate as a magnitude and check the range of int, the negative side one larger.
+  // Accumulate as a magnitude and check the range of int, the negative side one larger. A
+  // hexadecimal number fills 32 bits and wraps: "$FFFFFFFF" is -1, "-$FFFFFFFF" is 1.
   const unsigned long long limit =
-      negative ? static_cast<unsigned long long>(std::numeric_limits<int>::max()) + 1
-               : static_cast<unsigned long long>(std::numeric_limits<int>::max());
+      base == 16 ? std::numeric_limits<std::uint32_t>::max()
+      : negative ? static_cast<unsigned long long>(std::numeric_limits<int>::max()) + 1
+                 : static_cast<unsigned long long>(std::numeric_limits<int>::max());
   unsigned long long magnitude = 0;
   for (; i < n; ++i) {
     const char16_t c = text[i].unicode();
@@ -52,8 +55,8 @@ bool tryStrToInt(const QString& text, int& value) {
     magnitude = magnitude * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
     if (magnitude > limit) return false;
   }
-  value =
-      negative ? static_cast<int>(-static_cast<long long>(magnitude)) : static_cast<int>(magnitude);
+  const auto bits = static_cast<std::uint32_t>(magnitude);
+  value = static_cast<std::int32_t>(negative ? 0U - bits : bits);
   return true;
 }
 

@@ -32,7 +32,8 @@ class ConvertError : public Error {
 };
 
 // Integer conversion of text as the configuration files and the screens use it: optional blanks
-// before, an optional sign, decimal digits or hexadecimal after "$" or "0x"; nothing after.
+// before, an optional sign, decimal digits or hexadecimal after "$" or "0x" (32 bits that wrap,
+// "$FFFFFFFF" is -1, as the class library reads them); nothing after.
 bool tryStrToInt(const QString& text, int& value);
 int strToInt(const QString& text);  // throws ConvertError
 int strToIntDef(const QString& text, int defaultValue);

@@ -1,6 +1,7 @@
 #include "inifile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <map>
@@ -22,11 +25,16 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
+// The part of text[begin, end) without blanks around it.
+void trimRange(const QByteArray& text, qsizetype& begin, qsizetype& end) {
+  while (begin < end && isBlank(text[begin])) ++begin;
+  while (end > begin && isBlank(text[end - 1])) --end;
+}
+
 QByteArray trimmedBytes(const QByteArray& bytes) {
   qsizetype begin = 0;
   qsizetype end = bytes.size();
-  while (begin < end && isBlank(bytes[begin])) ++begin;
-  while (end > begin && isBlank(bytes[end - 1])) --end;
+  trimRange(bytes, begin, end);
   return bytes.mid(begin, end - begin);
 }
 
@@ -36,11 +44,178 @@ QString trimmedText(const QString& text) {
   auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
   while (begin < end && blank(text[begin])) ++begin;
   while (end > begin && blank(text[end - 1])) --end;
-  return text.mid(begin, end - begin);
+  return begin == 0 && end == text.size() ? text : text.mid(begin, end - begin);
+}
+
+// Case folding of the characters below U+0460 (Latin, Latin-1 and Cyrillic: all that
+// Windows-1251 holds but a few signs), looked up rather than worked out for each name.
+constexpr char16_t kFoldTableSize = 0x460;
+
+const std::array<char16_t, kFoldTableSize>& foldTable() {
+  static const auto table = [] {
+    std::array<char16_t, kFoldTableSize> folded{};
+    for (char16_t c = 0; c < kFoldTableSize; ++c) folded[c] = QChar(c).toCaseFolded().unicode();
+    return folded;
+  }();
+  return table;
 }
 
 // Names are compared trimmed and without case.
-QString fold(const QString& name) { return trimmedText(name).toCaseFolded(); }
+QString fold(const QString& name) {
+  QString text = trimmedText(name);
+  const auto& table = foldTable();
+  bool inTable = true;
+  bool changes = false;
+  for (const QChar c : text) {
+    if (c.unicode() >= kFoldTableSize) {
+      inTable = false;
+      break;
+    }
+    changes = changes || table[c.unicode()] != c.unicode();
+  }
+  if (!inTable) return std::move(text).toCaseFolded();
+  if (!changes) return text;
+  for (QChar& c : text) c = QChar(table[c.unicode()]);
+  return text;
+}
+
+// The same for a name read from the file, straight from its bytes: each Windows-1251 character
+// folds on its own.
+QString foldBytes(const char* data, qsizetype size) {
+  static const auto table = [] {
+    std::array<QChar, 256> folded{};
+    for (std::size_t b = 0; b < folded.size(); ++b) {
+      folded[b] = cp1251::fromByte(static_cast<unsigned char>(b)).toCaseFolded();
+    }
+    return folded;
+  }();
+  QString text(size, Qt::Uninitialized);
+  QChar* out = text.data();
+  for (qsizetype i = 0; i < size; ++i) out[i] = table[static_cast<unsigned char>(data[i])];
+  return text;
+}
+
+// The key names of a file repeat from section to section ("ТИП", "ЗОНА"...): one folded string
+// serves every line of one name.
+class FoldedKeys {
+ public:
+  QString of(const char* data, qsizetype size) {
+    const QByteArrayView raw(data, size);
+    for (Entry& e : entries_) {
+      if (e.raw == raw) return e.folded;
+    }
+    Entry& e = entries_[next_];
+    next_ = (next_ + 1) % entries_.size();
+    e.raw = raw;
+    e.folded = foldBytes(data, size);
+    return e.folded;
+  }
+
+ private:
+  struct Entry {
+    QByteArrayView raw;  // into the bytes being read
+    QString folded;
+  };
+  std::array<Entry, 8> entries_;
+  std::size_t next_ = 0;
+};
+
+// Appends text as Windows-1251 bytes; false when a character would change the file's structure
+// (a line break, a NUL; in a name '=', '[' or ']') or has no byte.
+bool appendField(QByteArray& out, QStringView text, bool isName) {
+  const qsizetype start = out.size();
+  out.resize(start + text.size());
+  char* bytes = out.data() + start;
+  for (const QChar c : text) {
+    if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0)) return false;
+    if (isName && (c == QLatin1Char('=') || c == QLatin1Char(']') || c == QLatin1Char('['))) {
+      return false;
+    }
+    const unsigned char b =
+        c.unicode() < 0x80 ? static_cast<unsigned char>(c.unicode()) : cp1251::toByte(c);
+    if (b == 0) return false;
+    *bytes++ = static_cast<char>(b);
+  }
+  return true;
+}
+
+// Appends the key of a key line: trimmed, not empty, not what reads as a comment.
+bool appendKey(QByteArray& out, const QString& key) {
+  const QString trimmed = trimmedText(key);
+  return !trimmed.isEmpty() && !trimmed.startsWith(QLatin1Char(';')) &&
+         appendField(out, trimmed, true);
+}
+
+// A name as the program passes it, with its folded form for lookups and, for a section once a
+// write needs it, its header line (the name as given: a section name may end in a blank).
+struct IniName {
+  QString name;
+  QString folded;
+  bool checked = false;
+  bool writable = false;
+  QByteArray header;
+};
+
+// The names a program passes come over and over (the keys of a table, one section for several
+// keys): their forms are kept for the next calls.
+template <std::size_t kEntries>
+class NameCache {
+ public:
+  const QString& folded(const QString& name) { return find(name).folded; }
+
+  // The header line of the section of that name; null when it cannot be written.
+  const QByteArray* header(const QString& name) {
+    IniName& e = find(name);
+    if (!e.checked) {
+      e.checked = true;
+      e.header = "[";
+      e.writable = !trimmedText(name).isEmpty() && appendField(e.header, name, true);
+      e.header.append(']');
+    }
+    return e.writable ? &e.header : nullptr;
+  }
+
+ private:
+  IniName& find(const QString& name) {
+    for (IniName& e : entries_) {
+      // The same string passed again (a name constant) is found without comparing its text.
+      if (e.name.size() == name.size() &&
+          (e.name.constData() == name.constData() || e.name == name)) {
+        return e;
+      }
+    }
+    IniName& e = entries_[next_];
+    next_ = (next_ + 1) % kEntries;
+    e = IniName{name, fold(name), false, false, {}};
+    return e;
+  }
+
+  std::array<IniName, kEntries> entries_;
+  std::size_t next_ = 0;
+};
+
+// Line ends as they are found, shared by every line that has one of the usual two.
+const QByteArray kCrLf = QByteArrayLiteral("\r\n");
+const QByteArray kLf = QByteArrayLiteral("\n");
+
+// Length of the line end at data[pos] (a CR or an LF): CR CR LF, CR LF and LF CR are one line
+// end each, as a lone CR or LF is.
+qsizetype lineEndLength(const QByteArray& data, qsizetype pos) {
+  const qsizetype left = data.size() - pos;
+  if (data[pos] == '\r') {
+    if (left >= 3 && data[pos + 1] == '\r' && data[pos + 2] == '\n') return 3;
+    if (left >= 2 && data[pos + 1] == '\n') return 2;
+    return 1;
+  }
+  if (left >= 2 && data[pos + 1] == '\r') return 2;
+  return 1;
+}
+
+QByteArray sharedLineEnd(const QByteArray& data, qsizetype pos, qsizetype length) {
+  if (length == 2 && data[pos] == '\r' && data[pos + 1] == '\n') return kCrLf;
+  if (length == 1 && data[pos] == '\n') return kLf;
+  return data.mid(pos, length);
+}
 
 struct FileStamp {
   bool exists = false;
@@ -48,76 +223,52 @@ struct FileStamp {
   ino_t inode = 0;
   off_t size = 0;
   timespec modified{};
+  unsigned long long generation = 0;  // files kept in memory
 
   bool operator==(const FileStamp& o) const {
     if (exists != o.exists) return false;
     if (!exists) return true;
     return device == o.device && inode == o.inode && size == o.size &&
-           modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+           modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+           generation == o.generation;
   }
 };
 
-FileStamp stampOf(const QByteArray& nativePath) {
+FileStamp stampOf(const struct stat& st) {
   FileStamp stamp;
-  struct stat st {};
-  if (::stat(nativePath.constData(), &st) == 0) {
-    stamp.exists = true;
-    stamp.device = st.st_dev;
-    stamp.inode = st.st_ino;
-    stamp.size = st.st_size;
-    stamp.modified = st.st_mtim;
-  }
+  stamp.exists = true;
+  stamp.device = st.st_dev;
+  stamp.inode = st.st_ino;
+  stamp.size = st.st_size;
+  stamp.modified = st.st_mtim;
   return stamp;
 }
 
-std::atomic<unsigned> tempCounter{0};
-
-// Writes data to a temporary file beside path and renames it over path, so that a reader (or a
-// program killed half way) only ever sees the old or the new contents.
-bool writeAtomically(const QByteArray& nativePath, const QByteArray& data) {
-  const qsizetype slash = nativePath.lastIndexOf('/');
-  const QByteArray dir = slash >= 0 ? nativePath.left(slash + 1) : QByteArray();
-  const QByteArray base = nativePath.mid(slash + 1);
-  const QByteArray temp = dir + '.' + base + ".tmp" + QByteArray::number(::getpid()) + '.' +
-                          QByteArray::number(tempCounter.fetch_add(1));
-
-  const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  struct stat old {};
-  if (::stat(nativePath.constData(), &old) == 0) {
-    ::fchmod(fd, old.st_mode & 07777);
-  }
-  const char* p = data.constData();
-  qsizetype left = data.size();
-  bool ok = true;
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    p += n;
-    left -= n;
-  }
-  if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(temp.constData(), nativePath.constData()) != 0) ok = false;
-  if (!ok) ::unlink(temp.constData());
-  return ok;
+FileStamp stampOf(const QByteArray& nativePath) {
+  struct stat st {};
+  return ::stat(nativePath.constData(), &st) == 0 ? stampOf(st) : FileStamp{};
 }
 
-// Reads the whole file. Returns false when it exists but cannot be read.
-bool readWhole(const QByteArray& nativePath, QByteArray& data) {
+// Reads the whole file and stamps what was read. Returns false when it exists but cannot be read.
+bool readWhole(const QByteArray& nativePath, QByteArray& data, FileStamp& stamp) {
   data.clear();
+  stamp = FileStamp{};
   // Non-blocking: a named pipe (or a device) in place of the file must not hang the open; only
   // a regular file is read, and O_NONBLOCK does not change how a regular file reads.
   const int fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR;
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return true;
+    stamp = stampOf(nativePath);
+    return false;
+  }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
+    stamp = stampOf(nativePath);
     return false;
   }
+  stamp = stampOf(st);
+  data.reserve(static_cast<qsizetype>(st.st_size));
   char chunk[65536];
   for (;;) {
     const ssize_t n = ::read(fd, chunk, sizeof chunk);
@@ -134,22 +285,157 @@ bool readWhole(const QByteArray& nativePath, QByteArray& data) {
   return true;
 }
 
-// A name or value that would change the file's structure, or cannot be stored in it.
-bool encodeField(const QString& text, bool isName, QByteArray& out) {
-  for (const QChar c : text) {
-    if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0)) return false;
-    if (isName && (c == QLatin1Char('=') || c == QLatin1Char(']') || c == QLatin1Char('['))) {
+bool writeAll(int fd, const QByteArray& data) {
+  const char* p = data.constData();
+  qsizetype left = data.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+    if (n < 0) {
+      if (errno == EINTR) continue;
       return false;
     }
+    p += n;
+    left -= n;
   }
-  return cp1251::tryEncode(text, out);
+  return true;
+}
+
+// The file's own lock, held from reading what it holds now to the rename of the new contents over
+// it. A writer that renamed its file over the one we waited on has replaced it: then the new file
+// is locked in its turn. A missing file is created empty, to have something to lock; created_
+// tells that it is ours to remove when the write fails.
+class FileLock {
+ public:
+  FileLock() = default;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  // False when the file cannot be written: not a regular file, no permission, or a file that
+  // nobody may write (the read-only attribute of other systems, which no user overrides).
+  bool acquire(const QByteArray& path) {
+    for (;;) {
+      created_ = false;
+      fd_ = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+      if (fd_ < 0 && errno == ENOENT) {
+        fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0666);
+        if (fd_ < 0 && errno == EEXIST) continue;
+        created_ = fd_ >= 0;
+      }
+      if (fd_ < 0) return false;
+      if (::fstat(fd_, &st_) != 0 || !S_ISREG(st_.st_mode) || (st_.st_mode & 0222) == 0) {
+        return fail(path);
+      }
+      while (::flock(fd_, LOCK_EX) != 0) {
+        if (errno != EINTR) return fail(path);
+      }
+      struct stat now {};
+      if (::stat(path.constData(), &now) == 0 && now.st_dev == st_.st_dev &&
+          now.st_ino == st_.st_ino) {
+        // Size and time as they are now, after any other writer that held the lock.
+        return ::fstat(fd_, &st_) == 0;
+      }
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+
+  const struct stat& status() const { return st_; }
+
+  // The write failed: a file that we created for it goes again.
+  bool fail(const QByteArray& path) {
+    if (created_) ::unlink(path.constData());
+    created_ = false;
+    return false;
+  }
+
+  // A file that we have just created is the missing one its writer knew.
+  bool created() const { return created_; }
+
+ private:
+  int fd_ = -1;
+  bool created_ = false;
+  struct stat st_ {};
+};
+
+std::atomic<unsigned> tempCounter{0};
+
+// The temporary file beside the target. Its name is fixed, so that a writer killed before its
+// rename leaves one file that the next write takes over, not one more each time; the lock on the
+// target keeps two writers of ours from using it at once. A file of that name that is not ours
+// (another user's, not a regular file) is left alone and a name of this process is used instead.
+int openTemporary(const QByteArray& nativePath, QByteArray& temp) {
+  const qsizetype slash = nativePath.lastIndexOf('/');
+  const QByteArray dir = nativePath.left(slash + 1);
+  const QByteArray name = '.' + nativePath.mid(slash + 1) + ".kalvo-tmp";
+  temp = dir + name;
+  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
+  int fd = ::open(temp.constData(), flags, 0600);
+  if (fd < 0 && errno == EEXIST) {
+    struct stat st {};
+    if (::lstat(temp.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
+      ::unlink(temp.constData());
+      fd = ::open(temp.constData(), flags, 0600);
+    }
+  }
+  if (fd < 0 && errno == EEXIST) {
+    temp = dir + name + QByteArray::number(::getpid()) + '.' +
+           QByteArray::number(tempCounter.fetch_add(1));
+    fd = ::open(temp.constData(), flags, 0600);
+  }
+  return fd;
+}
+
+// Makes a rename in the folder durable. A file system that cannot sync a folder has nothing to
+// sync; any other failure is one.
+bool syncFolderOf(const QByteArray& nativePath) {
+  const qsizetype slash = nativePath.lastIndexOf('/');
+  const QByteArray dir = slash > 0 ? nativePath.left(slash) : QByteArray(slash == 0 ? "/" : ".");
+  const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno == EACCES;  // a folder we may write but not read: nothing to open
+  const bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS || errno == ENOTSUP;
+  ::close(fd);
+  return ok;
+}
+
+// Writes data into a temporary file beside path, syncs it and renames it over path, so that a
+// reader, or a program killed half way, only ever sees the old or the new contents. The caller
+// holds the file's lock. written is the stamp of the new file.
+bool replaceContents(const QByteArray& nativePath, const QByteArray& data,
+                     const struct stat& current, FileStamp& written) {
+  QByteArray temp;
+  const int fd = openTemporary(nativePath, temp);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fchmod(fd, current.st_mode & 07777) == 0 && writeAll(fd, data) && ::fsync(fd) == 0 &&
+            ::fstat(fd, &st) == 0;
+  if (::close(fd) != 0) ok = false;
+  if (ok && ::rename(temp.constData(), nativePath.constData()) != 0) ok = false;
+  if (!ok) {
+    ::unlink(temp.constData());
+    return false;
+  }
+  written = stampOf(st);
+  return syncFolderOf(nativePath);
 }
 
 }  // namespace
 
+struct IniMemoryStore::Files {
+  struct File {
+    QByteArray bytes;
+    unsigned long long generation = 0;
+  };
+  std::mutex mutex;
+  std::map<QByteArray, File> files;
+  unsigned long long nextGeneration = 1;
+};
+
 struct IniLine {
   QByteArray text;    // without its line end
-  QByteArray eol;     // "\r\n" or "\n" as found; empty only for a last line without one
+  QByteArray eol;     // as found; empty only for a last line without one
   QString foldedKey;  // set for key lines
 };
 
@@ -158,32 +444,47 @@ struct IniSection {
   bool hasHeader = false;
   std::vector<IniLine> lines;  // the header line first when hasHeader
   int keyCount = 0;
+  // First line of each key, built once a lookup meets a long section ([ЗОНА] has 256 keys).
+  QHash<QString, int> keyIndex;
+  bool indexed = false;
+};
+
+// One change to the document, kept until it reaches the file: when another program wrote the
+// file in the meantime, the changes are made again on what it holds now.
+struct IniChange {
+  enum class Kind { Write, EraseSection, DeleteKey } kind;
+  QString section;  // folded
+  QString key;      // folded
+  QByteArray sectionHeader;
+  QByteArray line;
 };
 
 class IniDocument {
  public:
-  IniDocument(QString displayPath, QByteArray nativePath)
-      : display_(std::move(displayPath)), native_(std::move(nativePath)) {
+  IniDocument(QString displayPath, QByteArray nativePath,
+              std::shared_ptr<IniMemoryStore::Files> memory)
+      : display_(std::move(displayPath)),
+        native_(std::move(nativePath)),
+        memory_(std::move(memory)) {
     load();
   }
 
   QString displayPath() const { return display_; }
 
   const IniLine* findKey(const QString& section, const QString& key) {
-    refresh();
-    IniSection* s = findSection(fold(section));
+    refreshForRead();
+    IniSection* s = findSection(sectionNames_.folded(section));
     if (s == nullptr) return nullptr;
-    const QString k = fold(key);
-    for (const IniLine& line : s->lines) {
-      if (!line.foldedKey.isEmpty() && line.foldedKey == k) return &line;
-    }
-    return nullptr;
+    const int at = findKeyLine(*s, keyNames_.folded(key));
+    return at < 0 ? nullptr : &s->lines[static_cast<std::size_t>(at)];
   }
 
   static QString valueOf(const IniLine& line) {
-    const qsizetype eq = line.text.indexOf('=');
-    const QByteArray raw = trimmedBytes(line.text.mid(eq + 1));
-    return cp1251::decode(raw.left(IniFile::kMaxValueLength));
+    qsizetype begin = line.text.indexOf('=') + 1;
+    qsizetype end = line.text.size();
+    trimRange(line.text, begin, end);
+    return cp1251::decode(line.text.constData() + begin,
+                          std::min<qsizetype>(end - begin, IniFile::kMaxValueLength));
   }
 
   static QString keyOf(const IniLine& line) {
@@ -192,15 +493,15 @@ class IniDocument {
   }
 
   bool sectionExists(const QString& section) {
-    refresh();
-    const IniSection* s = findSection(fold(section));
+    refreshForRead();
+    const IniSection* s = findSection(sectionNames_.folded(section));
     return s != nullptr && s->keyCount > 0;
   }
 
   QStringList keys(const QString& section) {
-    refresh();
+    refreshForRead();
     QStringList out;
-    if (const IniSection* s = findSection(fold(section))) {
+    if (const IniSection* s = findSection(sectionNames_.folded(section))) {
       for (const IniLine& line : s->lines) {
         if (!line.foldedKey.isEmpty()) out << keyOf(line);
       }
@@ -209,96 +510,55 @@ class IniDocument {
   }
 
   QStringList sectionNames() {
-    refresh();
+    refreshForRead();
     QStringList out;
-    for (auto it = order_.cbegin(); it != order_.cend(); ++it) {
-      const IniSection& s = sections_[static_cast<std::size_t>(*it)];
+    for (const int i : order_) {
+      const IniSection& s = sections_[static_cast<std::size_t>(i)];
       if (s.keyCount > 0) out << headerName(s.lines.front().text);
     }
     return out;
   }
 
   void write(const QString& section, const QString& key, const QString& value) {
-    // The section keeps the caller's spelling (a name may end in a blank); the key is trimmed.
-    QByteArray sectionBytes;
-    QByteArray keyBytes;
-    QByteArray valueBytes;
-    const QString trimmedKey = trimmedText(key);
-    if (trimmedText(section).isEmpty() || trimmedKey.isEmpty() ||
-        trimmedKey.startsWith(QLatin1Char(';')) || !encodeField(section, true, sectionBytes) ||
-        !encodeField(trimmedKey, true, keyBytes) || !encodeField(value, false, valueBytes)) {
+    const QByteArray* header = sectionNames_.header(section);
+    QByteArray line;
+    line.reserve(key.size() + 1 + value.size());
+    bool ok = header != nullptr && appendKey(line, key);
+    if (ok) {
+      line.append('=');
+      ok = appendField(line, value, false);
+    }
+    if (!ok) {
       throw Error(QStringLiteral("Текст \"[%1] %2=%3\" нельзя записать в файл %4: недопустимые "
                                  "символы")
                       .arg(section, key, value, display_));
     }
     refresh();
     guardWritable();
-    const QByteArray text = keyBytes + '=' + valueBytes;
-    const QString k = fold(key);
-    IniSection* s = findSection(fold(section));
-    if (s != nullptr) {
-      for (IniLine& line : s->lines) {
-        if (!line.foldedKey.isEmpty() && line.foldedKey == k) {
-          if (line.text == text) return;
-          line.text = text;
-          changed();
-          return;
-        }
-      }
-      // After the section's last key (or its header): comments and blank lines that follow
-      // belong to what comes next.
-      std::size_t at = s->lines.size();
-      while (at > 1 && s->lines[at - 1].foldedKey.isEmpty()) --at;
-      terminateLineBefore(*s, at);
-      s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), IniLine{text, "\r\n", k});
-      ++s->keyCount;
-      changed();
-      return;
-    }
-    terminateLastLine();
-    IniSection added;
-    added.folded = fold(section);
-    added.hasHeader = true;
-    added.lines.push_back(IniLine{'[' + sectionBytes + ']', "\r\n", QString()});
-    added.lines.push_back(IniLine{text, "\r\n", k});
-    added.keyCount = 1;
-    sections_.push_back(std::move(added));
-    reindex();
-    changed();
+    change(IniChange{IniChange::Kind::Write, sectionNames_.folded(section), keyNames_.folded(key),
+                     *header, std::move(line)});
   }
 
   void eraseSection(const QString& section) {
     refresh();
-    const QString f = fold(section);
-    const auto named = [&](const IniSection& s) { return s.hasHeader && s.folded == f; };
-    if (std::none_of(sections_.begin(), sections_.end(), named)) return;
     guardWritable();
-    std::erase_if(sections_, named);
-    reindex();
-    changed();
+    change(IniChange{IniChange::Kind::EraseSection, sectionNames_.folded(section), {}, {}, {}});
   }
 
   void deleteKey(const QString& section, const QString& key) {
     refresh();
-    IniSection* s = findSection(fold(section));
-    if (s == nullptr) return;
-    const QString k = fold(key);
-    for (auto it = s->lines.begin(); it != s->lines.end(); ++it) {
-      if (!it->foldedKey.isEmpty() && it->foldedKey == k) {
-        guardWritable();
-        s->lines.erase(it);
-        --s->keyCount;
-        changed();
-        return;
-      }
-    }
+    guardWritable();
+    change(IniChange{
+        IniChange::Kind::DeleteKey, sectionNames_.folded(section), keyNames_.folded(key), {}, {}});
   }
 
   void clear() {
     sections_.clear();
     reindex();
+    pending_.clear();
     unreadable_ = false;
     dirty_ = true;
+    cleared_ = true;
     flush();
   }
 
@@ -318,22 +578,45 @@ class IniDocument {
     try {
       flush();
     } catch (const Error&) {
-      // Best effort while unwinding: what the file holds is the truth again.
-      load();
+      // Best effort while unwinding: flush() has made what the file holds the truth again.
     }
   }
+
+  void pin() {
+    if (pinDepth_ == 0) refresh();
+    ++pinDepth_;
+  }
+
+  void unpin() { --pinDepth_; }
 
   void flushPending() {
     if (dirty_) flush();
   }
 
  private:
+  // Where the name in a section header lies: after the '[', up to the ']', blanks dropped.
+  static void headerNameRange(const QByteArray& headerText, qsizetype& begin, qsizetype& end) {
+    begin = 0;
+    end = headerText.size();
+    trimRange(headerText, begin, end);
+    ++begin;
+    const qsizetype close = headerText.indexOf(']', begin);
+    if (close >= 0 && close < end) end = close;
+    trimRange(headerText, begin, end);
+  }
+
   static QString headerName(const QByteArray& headerText) {
-    QByteArray t = trimmedBytes(headerText);
-    t = t.mid(1);
-    const qsizetype close = t.indexOf(']');
-    if (close >= 0) t.truncate(close);
-    return cp1251::decode(trimmedBytes(t));
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    headerNameRange(headerText, begin, end);
+    return cp1251::decode(headerText.constData() + begin, end - begin);
+  }
+
+  static QString foldedHeaderName(const QByteArray& headerText) {
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    headerNameRange(headerText, begin, end);
+    return foldBytes(headerText.constData() + begin, end - begin);
   }
 
   IniSection* findSection(const QString& folded) {
@@ -341,22 +624,45 @@ class IniDocument {
     return it == index_.cend() ? nullptr : &sections_[static_cast<std::size_t>(it.value())];
   }
 
+  // Index of the first line of the key in the section, or -1.
+  static int findKeyLine(IniSection& s, const QString& folded) {
+    static constexpr std::size_t kScanned = 16;  // shorter sections are read through
+    if (s.lines.size() <= kScanned) {
+      for (std::size_t i = 0; i < s.lines.size(); ++i) {
+        const IniLine& line = s.lines[i];
+        if (!line.foldedKey.isEmpty() && line.foldedKey == folded) return static_cast<int>(i);
+      }
+      return -1;
+    }
+    if (!s.indexed) {
+      s.keyIndex.clear();
+      s.keyIndex.reserve(2 * static_cast<qsizetype>(s.keyCount));
+      for (std::size_t i = 0; i < s.lines.size(); ++i) {
+        const QString& k = s.lines[i].foldedKey;
+        if (!k.isEmpty() && !s.keyIndex.contains(k)) s.keyIndex.insert(k, static_cast<int>(i));
+      }
+      s.indexed = true;
+    }
+    return s.keyIndex.value(folded, -1);
+  }
+
   void reindex() {
     index_.clear();
     order_.clear();
-    for (std::size_t i = 0; i < sections_.size(); ++i) {
-      if (!sections_[i].hasHeader) continue;
-      if (!index_.contains(sections_[i].folded)) {
-        index_.insert(sections_[i].folded, static_cast<int>(i));
-        order_.push_back(static_cast<int>(i));
-      }
-    }
+    for (std::size_t i = 0; i < sections_.size(); ++i) indexSection(i);
+  }
+
+  void indexSection(std::size_t i) {
+    const IniSection& s = sections_[i];
+    if (!s.hasHeader || index_.contains(s.folded)) return;
+    index_.insert(s.folded, static_cast<int>(i));
+    order_.push_back(static_cast<int>(i));
   }
 
   void terminateLastLine() {
     for (auto s = sections_.rbegin(); s != sections_.rend(); ++s) {
       if (!s->lines.empty()) {
-        if (s->lines.back().eol.isEmpty()) s->lines.back().eol = "\r\n";
+        if (s->lines.back().eol.isEmpty()) s->lines.back().eol = kCrLf;
         return;
       }
     }
@@ -364,7 +670,7 @@ class IniDocument {
 
   // The line before an insertion point needs a line end; only the file's last line can lack one.
   static void terminateLineBefore(IniSection& s, std::size_t at) {
-    if (at > 0 && s.lines[at - 1].eol.isEmpty()) s.lines[at - 1].eol = "\r\n";
+    if (at > 0 && s.lines[at - 1].eol.isEmpty()) s.lines[at - 1].eol = kCrLf;
   }
 
   void guardWritable() const {
@@ -372,74 +678,219 @@ class IniDocument {
     if (unreadable_) throw FileWriteError(display_);
   }
 
-  void changed() {
+  // Makes the change in memory and, when it changes anything, writes it (now or at the end of
+  // the batch).
+  void change(IniChange c) {
+    if (!apply(c)) return;
+    // A file kept in memory has no other writer: nothing to make again.
+    if (!memory_) pending_.push_back(std::move(c));
     dirty_ = true;
     if (batchDepth_ == 0) flush();
   }
 
-  void flush() {
+  // True when the change changed the document.
+  bool apply(const IniChange& c) {
+    switch (c.kind) {
+      case IniChange::Kind::Write:
+        return applyWrite(c);
+      case IniChange::Kind::EraseSection: {
+        const auto named = [&](const IniSection& s) {
+          return s.hasHeader && s.folded == c.section;
+        };
+        if (std::erase_if(sections_, named) == 0) return false;
+        reindex();
+        return true;
+      }
+      case IniChange::Kind::DeleteKey: {
+        IniSection* s = findSection(c.section);
+        const int at = s == nullptr ? -1 : findKeyLine(*s, c.key);
+        if (at < 0) return false;
+        s->lines.erase(s->lines.begin() + at);
+        --s->keyCount;
+        s->indexed = false;
+        s->keyIndex.clear();
+        return true;
+      }
+    }
+    return false;
+  }
+
+  bool applyWrite(const IniChange& c) {
+    if (IniSection* s = findSection(c.section)) {
+      const int existing = findKeyLine(*s, c.key);
+      if (existing >= 0) {
+        IniLine& line = s->lines[static_cast<std::size_t>(existing)];
+        if (line.text == c.line) return false;
+        line.text = c.line;
+        return true;
+      }
+      // After the section's last key (or its header): comments and blank lines that follow
+      // belong to what comes next. Only such lines move, so the key index stays right.
+      std::size_t at = s->lines.size();
+      while (at > 1 && s->lines[at - 1].foldedKey.isEmpty()) --at;
+      terminateLineBefore(*s, at);
+      s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at),
+                      IniLine{c.line, kCrLf, c.key});
+      ++s->keyCount;
+      if (s->indexed) s->keyIndex.insert(c.key, static_cast<int>(at));
+      return true;
+    }
+    terminateLastLine();
+    IniSection added;
+    added.lines.reserve(8);  // a detector's section, with room to grow
+    added.folded = c.section;
+    added.hasHeader = true;
+    added.lines.push_back(IniLine{c.sectionHeader, kCrLf, QString()});
+    added.lines.push_back(IniLine{c.line, kCrLf, c.key});
+    added.keyCount = 1;
+    sections_.push_back(std::move(added));
+    indexSection(sections_.size() - 1);
+    return true;
+  }
+
+  QByteArray contents() const {
+    qsizetype size = 0;
+    for (const IniSection& s : sections_) {
+      for (const IniLine& line : s.lines) size += line.text.size() + line.eol.size();
+    }
     QByteArray data;
+    data.reserve(size);
     for (const IniSection& s : sections_) {
       for (const IniLine& line : s.lines) {
         data += line.text;
         data += line.eol;
       }
     }
-    if (!writeAtomically(native_, data)) {
+    return data;
+  }
+
+  // Another program wrote the file since we read it: our changes go onto what it holds now.
+  void rebase(const QByteArray& data, const FileStamp& stamp) {
+    parse(data);
+    stamp_ = stamp;
+    if (cleared_) {
+      sections_.clear();
+      reindex();
+    }
+    for (const IniChange& c : pending_) apply(c);
+  }
+
+  void flush() {
+    const bool ok = memory_ ? flushToMemory() : flushToDisk();
+    pending_.clear();
+    dirty_ = false;
+    cleared_ = false;
+    if (!ok) {
       // Keep memory and file in step: drop what could not be written.
-      dirty_ = false;
       load();
       throw FileWriteError(display_);
     }
-    dirty_ = false;
-    stamp_ = stampOf(native_);
+  }
+
+  bool flushToDisk() {
+    FileLock lock;
+    if (!lock.acquire(native_)) return false;
+    const FileStamp now = stampOf(lock.status());
+    // A file we have just created is the missing one we knew; any other difference is a write of
+    // someone else's since we read the file.
+    if (!(now == stamp_) && !(lock.created() && !stamp_.exists)) {
+      QByteArray data;
+      FileStamp read;
+      if (!readWhole(native_, data, read)) return lock.fail(native_);
+      rebase(data, read);
+    }
+    FileStamp written;
+    if (!replaceContents(native_, contents(), lock.status(), written)) return lock.fail(native_);
+    stamp_ = written;
+    return true;
+  }
+
+  // One document per path writes a file in memory: there is nothing of anyone else's to merge.
+  bool flushToMemory() {
+    std::lock_guard guard(memory_->mutex);
+    auto& file = memory_->files[native_];
+    file.bytes = contents();
+    file.generation = memory_->nextGeneration++;
+    stamp_.exists = true;
+    stamp_.generation = file.generation;
+    return true;
   }
 
   // Picks up changes made to the file by someone else, outside batches.
   void refresh() {
     if (batchDepth_ > 0 || dirty_) return;
-    if (!(stampOf(native_) == stamp_)) load();
+    if (!(currentStamp() == stamp_)) load();
+  }
+
+  void refreshForRead() {
+    if (pinDepth_ == 0) refresh();
+  }
+
+  FileStamp currentStamp() const {
+    if (!memory_) return stampOf(native_);
+    std::lock_guard guard(memory_->mutex);
+    FileStamp stamp;
+    const auto it = memory_->files.find(native_);
+    if (it != memory_->files.end()) {
+      stamp.exists = true;
+      stamp.generation = it->second.generation;
+    }
+    return stamp;
   }
 
   void load() {
-    stamp_ = stampOf(native_);
     QByteArray data;
-    unreadable_ = !readWhole(native_, data);
+    if (memory_) {
+      stamp_ = currentStamp();
+      std::lock_guard guard(memory_->mutex);
+      const auto it = memory_->files.find(native_);
+      if (it != memory_->files.end()) data = it->second.bytes;
+      unreadable_ = false;
+    } else {
+      unreadable_ = !readWhole(native_, data, stamp_);
+    }
     parse(data);
   }
 
   void parse(const QByteArray& data) {
     sections_.clear();
+    // Lines that no write touches keep pointing into the bytes read.
+    raw_ = data;
     sections_.emplace_back();  // lines before the first section
+    FoldedKeys keys;
     qsizetype pos = 0;
-    const qsizetype n = data.size();
+    const qsizetype n = raw_.size();
+    const char* bytes = raw_.constData();
     while (pos < n) {
-      qsizetype end = data.indexOf('\n', pos);
+      qsizetype end = pos;
+      while (end < n && bytes[end] != '\r' && bytes[end] != '\n') ++end;
       IniLine line;
-      if (end < 0) {
-        line.text = data.mid(pos);
-        pos = n;
+      line.text = QByteArray::fromRawData(bytes + pos, end - pos);
+      if (end < n) {
+        const qsizetype eolLength = lineEndLength(raw_, end);
+        line.eol = sharedLineEnd(raw_, end, eolLength);
+        pos = end + eolLength;
       } else {
-        qsizetype textEnd = end;
-        if (textEnd > pos && data[textEnd - 1] == '\r') --textEnd;
-        line.text = data.mid(pos, textEnd - pos);
-        line.eol = data.mid(textEnd, end + 1 - textEnd);
-        pos = end + 1;
+        pos = n;
       }
-      const QByteArray t = trimmedBytes(line.text);
-      if (t.startsWith('[')) {
+      qsizetype begin = 0;
+      qsizetype last = line.text.size();
+      trimRange(line.text, begin, last);
+      if (begin < last && line.text[begin] == '[') {
         IniSection s;
         s.hasHeader = true;
-        s.folded = headerName(line.text).toCaseFolded();
+        s.folded = foldedHeaderName(line.text);
         s.lines.push_back(std::move(line));
         sections_.push_back(std::move(s));
         continue;
       }
-      const qsizetype eq = t.indexOf('=');
-      if (eq > 0 && !t.startsWith(';')) {
-        const QByteArray key = trimmedBytes(t.left(eq));
-        if (!key.isEmpty()) {
-          line.foldedKey = cp1251::decode(key).toCaseFolded();
+      if (begin < last && line.text[begin] != ';') {
+        const qsizetype eq = line.text.indexOf('=', begin);
+        if (eq > begin && eq < last) {
+          qsizetype keyBegin = begin;
+          qsizetype keyEnd = eq;
+          trimRange(line.text, keyBegin, keyEnd);
+          line.foldedKey = keys.of(line.text.constData() + keyBegin, keyEnd - keyBegin);
           ++sections_.back().keyCount;
         }
       }
@@ -450,12 +901,19 @@ class IniDocument {
 
   QString display_;
   QByteArray native_;
+  std::shared_ptr<IniMemoryStore::Files> memory_;  // null: the file is on disk
+  QByteArray raw_;                                 // the bytes last read
+  NameCache<2> sectionNames_;
+  NameCache<8> keyNames_;
   std::vector<IniSection> sections_;
-  QHash<QString, int> index_;  // first section of each name
-  std::vector<int> order_;     // those sections in file order
-  FileStamp stamp_;
+  QHash<QString, int> index_;       // first section of each name
+  std::vector<int> order_;          // those sections in file order
+  std::vector<IniChange> pending_;  // changes not yet in the file
+  FileStamp stamp_;                 // of the file as the document last read or wrote it
   int batchDepth_ = 0;
+  int pinDepth_ = 0;
   bool dirty_ = false;
+  bool cleared_ = false;  // the pending changes start from an empty file
   bool unreadable_ = false;
 };
 
@@ -464,6 +922,7 @@ namespace {
 // One document per file: every IniFile bound to a path shares it while any of them lives.
 std::mutex registryMutex;
 std::map<QByteArray, std::weak_ptr<IniDocument>> registry;
+std::shared_ptr<IniMemoryStore::Files> activeMemoryStore;
 
 QByteArray canonicalNative(const QString& path) {
   const QFileInfo info(path);
@@ -476,15 +935,29 @@ QByteArray canonicalNative(const QString& path) {
   return QFile::encodeName(resolved);
 }
 
-std::shared_ptr<IniDocument> documentFor(const QString& path) {
-  const QByteArray key = canonicalNative(path);
+bool keptInMemory() {
   std::lock_guard lock(registryMutex);
+  return activeMemoryStore != nullptr;
+}
+
+std::shared_ptr<IniDocument> documentFor(const QString& path) {
+  // Files in memory have no links to follow: the path as written names them.
+  const QByteArray native =
+      keptInMemory() ? QFile::encodeName(QDir::cleanPath(QFileInfo(path).absoluteFilePath()))
+                     : canonicalNative(path);
+  std::lock_guard lock(registryMutex);
+  // Files kept in memory are other documents than those of the same path on disk.
+  const QByteArray key =
+      activeMemoryStore
+          ? "memory:" + QByteArray::number(reinterpret_cast<quintptr>(activeMemoryStore.get())) +
+                ':' + native
+          : native;
   auto& slot = registry[key];
   if (auto doc = slot.lock()) return doc;
   for (auto it = registry.begin(); it != registry.end();) {
-    it = it->second.expired() ? registry.erase(it) : std::next(it);
+    it = it->second.expired() && it->first != key ? registry.erase(it) : std::next(it);
   }
-  auto doc = std::make_shared<IniDocument>(path, key);
+  auto doc = std::make_shared<IniDocument>(path, native, activeMemoryStore);
   registry[key] = doc;
   return doc;
 }
@@ -556,6 +1029,27 @@ void IniFile::Batch::commit() {
   if (!open_) return;
   open_ = false;
   doc_->endBatch(true);
+}
+
+IniFile::Snapshot::Snapshot(const IniFile& file) : doc_(file.doc_) { doc_->pin(); }
+
+IniFile::Snapshot::~Snapshot() { doc_->unpin(); }
+
+IniMemoryStore::IniMemoryStore() : files_(std::make_shared<Files>()) {
+  std::lock_guard lock(registryMutex);
+  activeMemoryStore = files_;
+}
+
+IniMemoryStore::~IniMemoryStore() {
+  std::lock_guard lock(registryMutex);
+  if (activeMemoryStore == files_) activeMemoryStore.reset();
+}
+
+std::map<QString, QByteArray> IniMemoryStore::files() const {
+  std::lock_guard guard(files_->mutex);
+  std::map<QString, QByteArray> out;
+  for (const auto& [path, file] : files_->files) out[QFile::decodeName(path)] = file.bytes;
+  return out;
 }
 
 }  // namespace kalvo

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <memory>
 
 namespace kalvo {
@@ -14,8 +16,12 @@ class IniDocument;
 // - a section counts as present only while it holds a key;
 // - a new key goes to the end of its section, a new section to the end of the file;
 //   lines that a write does not touch stay byte for byte;
-// - every write reaches the file before the call returns, through a temporary file renamed over
-//   the old one, so the file is never half written; a failure throws FileWriteError;
+// - lines end in CR LF, LF, a lone CR, CR CR LF or LF CR when read; new lines end in CR LF;
+// - every write reaches the disk before the call returns, through a temporary file (synced, then
+//   renamed over the old one, the folder synced), so the file is never half written; a failure,
+//   and a file that nobody may write, throws FileWriteError and leaves the file as it was;
+// - a write holds a lock on the file from reading what it holds now through the rename, and
+//   applies its change to that: two programs writing one file lose nothing of each other's;
 // - every IniFile bound to one path shares one document; a change made to the file by another
 //   process is picked up at the next call.
 // Text that Windows-1251 cannot hold, or a line break in a name or value, is refused with
@@ -32,7 +38,7 @@ class IniFile {
   QString FileName() const { return path_; }
 
   QString ReadString(const QString& section, const QString& key, const QString& def) const;
-  // Decimal or hexadecimal ("$1F", "0x1F") text; anything else yields def.
+  // Decimal or hexadecimal ("$1F", "0x1F", "$FFFFFFFF" is -1) text; anything else yields def.
   int ReadInteger(const QString& section, const QString& key, int def) const;
   // True when the integer read is not 0.
   bool ReadBool(const QString& section, const QString& key, bool def) const;
@@ -54,6 +60,20 @@ class IniFile {
   // Empties (or creates) the file at path; every IniFile bound to it then sees no sections.
   static void CreateEmpty(const QString& path);
 
+  // Reads through any object bound to the file see it as it was when the snapshot began (with
+  // this program's own writes) until the snapshot ends: a reader of a whole table sees one state
+  // of it and looks at the disk once, not at every key.
+  class Snapshot {
+   public:
+    explicit Snapshot(const IniFile& file);
+    ~Snapshot();
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+
+   private:
+    std::shared_ptr<IniDocument> doc_;
+  };
+
   // Defers writing the file to the end of a long run of writes (decoding an image). The file
   // is written when the outermost batch of its document ends; commit() does it now and throws
   // on failure. A batch left by an exception still writes what it holds, best effort, so the
@@ -74,6 +94,25 @@ class IniFile {
  private:
   QString path_;
   std::shared_ptr<IniDocument> doc_;
+};
+
+// For benchmarks and fuzzing: while one lives, every IniFile bound from then on keeps its file in
+// memory only, never reading or writing the disk. One at a time; no IniFile bound while it lives
+// may outlive it.
+class IniMemoryStore {
+ public:
+  IniMemoryStore();
+  ~IniMemoryStore();
+  IniMemoryStore(const IniMemoryStore&) = delete;
+  IniMemoryStore& operator=(const IniMemoryStore&) = delete;
+
+  // What each file written holds, by its absolute path.
+  std::map<QString, QByteArray> files() const;
+
+  struct Files;
+
+ private:
+  std::shared_ptr<Files> files_;
 };
 
 }  // namespace kalvo

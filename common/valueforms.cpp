@@ -1,5 +1,7 @@
 #include "common/valueforms.h"
 
+#include <iterator>
+
 namespace kalvo {
 namespace {
 
@@ -57,6 +59,13 @@ std::optional<LinePosition> parsePosition(const QString& text, QChar letter) {
 }
 
 QString positionText(QChar letter, int device, int line, int number) {
+  // Built in place when every field has its usual width: a table names thousands of detectors.
+  if (device >= 0 && device <= 9 && line >= 0 && line <= 9 && number >= 0 && number <= 99) {
+    const auto digit = [](int d) { return QChar(static_cast<char16_t>(u'0' + d)); };
+    const QChar chars[] = {letter,      digit(device),      digit(line),
+                           QChar(u'-'), digit(number / 10), digit(number % 10)};
+    return QString(chars, std::size(chars));
+  }
   return letter + QString::number(device) + QString::number(line) + QLatin1Char('-') +
          twoDigits(number);
 }

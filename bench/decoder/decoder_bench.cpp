@@ -1,6 +1,9 @@
 // Decoding the largest image (the console and eight panels of 8 lines, every detector with a
-// text) into its configuration file, nine detector tables and two archive files, as a read from
-// the console does after its last block. Target: under 0.5 s.
+// text), as a read from the console does after its last block:
+// - BM_DecodeIntoDocuments: the check and the decoders into the documents of the configuration
+//   file and its nine detector tables, kept in memory. Target: at most 25 ms.
+// - BM_DecodeToFiles: the same written to the files on disk, each synced before the decoder
+//   goes on, and the two archive files. Target: at most 0.1 s.
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
@@ -13,24 +16,42 @@
 
 namespace {
 
-void BM_DecodeFullImage(benchmark::State& state) {
+// False (and the benchmark stopped) when the image is refused.
+bool decode(benchmark::State& state, const kalvo::ConfigImage& image, const QString& base) {
+  const kalvo::ImageCheck check = kalvo::ValidateImage(image);
+  if (!check.canDecode()) {
+    state.SkipWithError("the full image was refused");
+    return false;
+  }
+  kalvo::IniFile config(base + QStringLiteral(".cnf"));
+  kalvo::ImageDecoder(image, *check.layout, config).DecodeAll();
+  return true;
+}
+
+void BM_DecodeIntoDocuments(benchmark::State& state) {
   const kalvo::ConfigImage image = kalvo::test::fullImage();
   QTemporaryDir folder;
   const QString base = folder.filePath(QStringLiteral("obj"));
   // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the loop variable only counts iterations
   for (auto _ : state) {
-    const kalvo::ImageCheck check = kalvo::ValidateImage(image);
-    if (!check.canDecode()) {
-      state.SkipWithError("the full image was refused");
-      break;
-    }
-    kalvo::IniFile config(base + QStringLiteral(".cnf"));
-    kalvo::ImageDecoder(image, *check.layout, config).DecodeAll();
+    const kalvo::IniMemoryStore memory;
+    if (!decode(state, image, base)) break;
+  }
+}
+BENCHMARK(BM_DecodeIntoDocuments)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_DecodeToFiles(benchmark::State& state) {
+  const kalvo::ConfigImage image = kalvo::test::fullImage();
+  QTemporaryDir folder;
+  const QString base = folder.filePath(QStringLiteral("obj"));
+  // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the loop variable only counts iterations
+  for (auto _ : state) {
+    if (!decode(state, image, base)) break;
     kalvo::ExportFailureArchive(image, base);
     kalvo::ExportFireArchive(image, base);
   }
 }
-BENCHMARK(BM_DecodeFullImage)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DecodeToFiles)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -3,7 +3,7 @@
 // their device), every zone named, every relay, module, direction, smoke output and scenario step
 // in use.
 // - BM_BuildFromFiles: the whole build as the write runs it from disk (reading the configuration
-//   file and nine detector tables), without the ".bin";
+//   file and nine detector tables), without the ".bin". Target: at most 15 ms;
 // - BM_EncodeBank: the bank alone, from tables already in memory;
 // - BM_EncodeScenarios: 64 scenarios of 15 steps into the menu-text bank.
 #include <benchmark/benchmark.h>

@@ -4,6 +4,7 @@
 // inputs reach the decoders. The check refuses the image, or the decoders write files whose
 // values all parse as their forms; the archive exports always end with sound lines.
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 #include <cstddef>
 #include <cstdint>
@@ -64,13 +65,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         "message and verdict disagree");
   if (!result.canDecode()) return 0;
 
-  // Files go to a folder of the fuzzer's working folder, removed after each input.
+  // Files go to a folder of the fuzzer's working folder, removed after each input. The decoders
+  // write their documents in memory (the disk and its syncs would be most of the time); the
+  // checker then reads them from the folder, as the programs would find them.
   QDir folder(QDir::current().filePath(QStringLiteral("fuzz_image_files")));
   folder.mkpath(QStringLiteral("."));
   const QString base = folder.filePath(QStringLiteral("obj"));
   {
-    kalvo::IniFile config(base + QStringLiteral(".cnf"));
-    kalvo::ImageDecoder(image, *result.layout, config).DecodeAll();
+    const kalvo::IniMemoryStore memory;
+    {
+      kalvo::IniFile config(base + QStringLiteral(".cnf"));
+      kalvo::ImageDecoder(image, *result.layout, config).DecodeAll();
+    }
+    for (const auto& [path, bytes] : memory.files()) {
+      QFile file(path);
+      check(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size(),
+            "a decoded file could not be kept for the check");
+    }
   }
   const QStringList problems = kalvo::test::checkDecodedForms(base + QStringLiteral(".cnf"));
   if (!problems.isEmpty()) {

@@ -1,8 +1,10 @@
-// A configuration written by a program that is killed at any moment is never half written.
+// INI files written by other processes: a program killed at any moment never leaves a file half
+// written, and two programs writing one file lose nothing.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
@@ -48,6 +50,39 @@ TEST(IniFileKill, KilledWriterLeavesAWholeFile) {
     seenWrites += count;
   }
   EXPECT_GT(seenWrites, 0) << "the writer never got to write";
+  // A writer killed before its rename leaves its temporary file; the next one takes it over, so
+  // at most one is left however many were killed.
+  QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+  left.removeAll(QStringLiteral("killed.cnf"));
+  EXPECT_LE(left.size(), 1) << left.join(QLatin1Char(' ')).toStdString();
+}
+
+// Both programs write the same files (the service console the detector states into the tables
+// that the configurator edits): two writers at once lose nothing of each other's.
+TEST(IniFileProcesses, TwoWritersAtOnceLoseNothing) {
+  test::TempFolder dir;
+  const QString path = dir.file(QStringLiteral("shared.tb1"));
+  constexpr int kEach = 300;
+  QProcess first;
+  QProcess second;
+  first.start(QStringLiteral(KALVO_INI_WRITER),
+              {path, QString::number(kEach), QStringLiteral("A")});
+  second.start(QStringLiteral(KALVO_INI_WRITER),
+               {path, QString::number(kEach), QStringLiteral("B")});
+  for (QProcess* writer : {&first, &second}) {
+    ASSERT_TRUE(writer->waitForFinished(240000)) << "a writer did not finish";
+    ASSERT_EQ(writer->exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(writer->exitCode(), 0) << writer->readAllStandardError().toStdString();
+  }
+  const IniFile ini(path);
+  EXPECT_EQ(ini.ReadSection(QStringLiteral("DATA")).size(), 2 * kEach);
+  int missing = 0;
+  for (const QString& prefix : {QStringLiteral("A"), QStringLiteral("B")}) {
+    for (int i = 1; i <= kEach; ++i) {
+      if (ini.ReadInteger(QStringLiteral("DATA"), prefix + QString::number(i), -1) != i) ++missing;
+    }
+  }
+  EXPECT_EQ(missing, 0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <chrono>
+#include <functional>
 #include <future>
 
 #include "common/errors.h"
@@ -56,6 +57,13 @@ TEST_F(IniFileTest, ReadsNamesWithoutCaseAndValuesTrimmed) {
               QString::fromUtf8(c.expected))
         << c.section << "/" << c.key;
   }
+}
+
+TEST_F(IniFileTest, NamesWithSignsOfTheCodePageAreFoundWithoutCase) {
+  given("[№ 1 • Зал µ]\nКлюч№=1\n");
+  IniFile ini(path());
+  EXPECT_EQ(ini.ReadInteger(QStringLiteral("№ 1 • ЗАЛ µ"), QStringLiteral("ключ№"), 0), 1);
+  EXPECT_EQ(ini.ReadSections(), QStringList{QStringLiteral("№ 1 • Зал µ")});
 }
 
 TEST_F(IniFileTest, ReadsIntegersAndBooleansWithDefaults) {
@@ -236,6 +244,51 @@ TEST_F(IniFileTest, ExistingFileThatCannotBeReadIsNeverReplaced) {
   EXPECT_TRUE(QFileInfo(path()).isDir());
 }
 
+TEST_F(IniFileTest, EraseAndDeleteOnAFileThatCannotBeReadReportTheError) {
+  QDir(dir.path()).mkdir(QStringLiteral("tower.cnf"));
+  IniFile ini(path());
+  EXPECT_THROW(ini.EraseSection(QStringLiteral("S")), FileWriteError);
+  EXPECT_THROW(ini.DeleteKey(QStringLiteral("S"), QStringLiteral("K")), FileWriteError);
+  EXPECT_TRUE(QFileInfo(path()).isDir());
+}
+
+// A file that nobody may write is refused as the read-only file it is, even where the user could
+// replace it by a rename (or, as root, write it anyway).
+TEST_F(IniFileTest, ReadOnlyFileIsRefusedAndKeptByteForByte) {
+  given("[S]\nK=1\nL=2\n");
+  const QByteArray native = QFile::encodeName(path());
+  ASSERT_EQ(::chmod(native.constData(), 0444), 0);
+  const QByteArray before = bytes();
+  IniFile ini(path());
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } cases[] = {
+      {"write",
+       [&] { ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("9")); }},
+      {"new key", [&] { ini.WriteInteger(QStringLiteral("T"), QStringLiteral("M"), 3); }},
+      {"erase", [&] { ini.EraseSection(QStringLiteral("S")); }},
+      {"delete", [&] { ini.DeleteKey(QStringLiteral("S"), QStringLiteral("L")); }},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.change();
+      ADD_FAILURE() << c.name << ": no error raised";
+    } catch (const FileWriteError& e) {
+      EXPECT_EQ(e.message(), QStringLiteral("Unable to write to ") + path()) << c.name;
+    }
+    EXPECT_EQ(bytes(), before) << c.name;
+    EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("K"), {}), QStringLiteral("1"))
+        << c.name;
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(native.constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+  // Nothing to change is no write, and no error.
+  ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("1"));
+  ini.EraseSection(QStringLiteral("NONE"));
+}
+
 TEST_F(IniFileTest, NamedPipeIsNotWaitedOnAndNeverReplaced) {
   // A pipe given the name of a configuration has no writer: reading it must not block.
   const QByteArray native = QFile::encodeName(dir.file(QStringLiteral("pipe.cnf")));
@@ -269,6 +322,158 @@ TEST_F(IniFileTest, RewriteKeepsPermissionsAndLeavesNoTemporaryFile) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
             QStringList{QStringLiteral("tower.cnf")});
+}
+
+TEST_F(IniFileTest, LeftoverTemporaryFileOfOursIsTakenOver) {
+  given("[S]\nK=1\n");
+  // What a writer killed before its rename leaves.
+  writeBytes(dir.file(QStringLiteral(".tower.cnf.kalvo-tmp")), "[S]\r\nK=ha");
+  IniFile ini(path());
+  ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("2"));
+  EXPECT_EQ(bytes(), cp1251Lines("[S]\nK=2\n"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList{QStringLiteral("tower.cnf")});
+}
+
+TEST_F(IniFileTest, SomethingElseAtTheTemporaryNameIsLeftAlone) {
+  given("[S]\nK=1\n");
+  const QString other = dir.file(QStringLiteral(".tower.cnf.kalvo-tmp"));
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".tower.cnf.kalvo-tmp")));
+  writeBytes(other + QStringLiteral("/keep"), "x");
+  IniFile ini(path());
+  ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("2"));
+  EXPECT_EQ(bytes(), cp1251Lines("[S]\nK=2\n"));
+  EXPECT_EQ(readBytes(other + QStringLiteral("/keep")), QByteArray("x"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList{QStringLiteral("tower.cnf")});
+}
+
+TEST_F(IniFileTest, WriteGoesOntoWhatAnotherProgramWroteMeanwhile) {
+  given("[S]\nK=1\n");
+  IniFile ini(path());
+  {
+    IniFile::Batch batch(ini);
+    ini.WriteString(QStringLiteral("S"), QStringLiteral("MINE"), QStringLiteral("м"));
+    ini.DeleteKey(QStringLiteral("S"), QStringLiteral("K"));
+    // Another program adds a key while the batch holds ours back.
+    given("[S]\nK=1\nTHEIRS=т\n[T]\nX=5\n");
+    batch.commit();
+  }
+  EXPECT_EQ(bytes(), cp1251Lines("[S]\nTHEIRS=т\nMINE=м\n[T]\nX=5\n"));
+  EXPECT_EQ(ini.ReadInteger(QStringLiteral("T"), QStringLiteral("X"), 0), 5);
+}
+
+TEST_F(IniFileTest, SnapshotReadsOneStateOfTheFile) {
+  given("[S]\nK=1\n");
+  IniFile ini(path());
+  {
+    const IniFile::Snapshot snapshot(ini);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("K"), 0), 1);
+    given("[S]\nK=22\n");
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("K"), 0), 1);
+    // A write goes onto what the file holds now, and is seen at once.
+    ini.WriteInteger(QStringLiteral("S"), QStringLiteral("L"), 3);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("L"), 0), 3);
+  }
+  EXPECT_EQ(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("K"), 0), 22);
+  EXPECT_EQ(bytes(), cp1251Lines("[S]\nK=22\nL=3\n"));
+}
+
+TEST_F(IniFileTest, MemoryStoreKeepsFilesOffTheDisk) {
+  {
+    const IniMemoryStore memory;
+    {
+      IniFile ini(path());
+      IniFile::Batch batch(ini);
+      ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("1"));
+      batch.commit();
+    }
+    EXPECT_FALSE(QFileInfo::exists(path()));
+    const IniFile again(path());
+    EXPECT_EQ(again.ReadString(QStringLiteral("S"), QStringLiteral("K"), {}), QStringLiteral("1"));
+    const auto files = memory.files();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files.begin()->second, cp1251Lines("[S]\nK=1\n"));
+  }
+  const IniFile onDisk(path());
+  EXPECT_FALSE(onDisk.SectionExists(QStringLiteral("S")));
+}
+
+// Sections with many keys are looked up through an index: it must follow every change.
+TEST_F(IniFileTest, LongSectionsFindTheirKeysAfterEveryChange) {
+  QByteArray file = cp1251Lines("[ЗОНА]\n; заголовок\n");
+  for (int k = 1; k <= 40; ++k) file += cp1251Lines(QStringLiteral("%1=ЗОНА %1\n").arg(k).toUtf8());
+  file += cp1251Lines("5=повтор\n; хвост\n[ДРУГАЯ]\nA=1\n");
+  writeBytes(path(), file);
+  IniFile ini(path());
+  const QString zone = QStringLiteral("зона");
+  EXPECT_EQ(ini.ReadString(zone, QStringLiteral("5"), {}), QStringLiteral("ЗОНА 5"));
+  ini.DeleteKey(zone, QStringLiteral("3"));
+  ini.WriteString(zone, QStringLiteral("41"), QStringLiteral("НОВАЯ"));
+  ini.WriteString(zone, QStringLiteral("7"), QStringLiteral("СЕДЬМАЯ"));
+  ini.DeleteKey(zone, QStringLiteral("5"));  // the first of two: the second shows through
+  for (int k = 1; k <= 41; ++k) {
+    const QString expected = k == 3    ? QStringLiteral("-")
+                             : k == 5  ? QStringLiteral("повтор")
+                             : k == 7  ? QStringLiteral("СЕДЬМАЯ")
+                             : k == 41 ? QStringLiteral("НОВАЯ")
+                                       : QStringLiteral("ЗОНА %1").arg(k);
+    EXPECT_EQ(ini.ReadString(zone, QString::number(k), QStringLiteral("-")), expected) << k;
+  }
+  EXPECT_TRUE(
+      bytes().endsWith(cp1251Lines("40=ЗОНА 40\n5=повтор\n41=НОВАЯ\n; хвост\n"
+                                   "[ДРУГАЯ]\nA=1\n")));
+}
+
+TEST_F(IniFileTest, OddLineEndsAreLineBreaks) {
+  // Each file holds [S] K=v and L=7, and M=x is then written into it.
+  const struct {
+    const char* name;
+    QByteArray file;
+    QByteArray written;
+  } cases[] = {
+      {"CR CR LF", "[S]\r\r\nK=v\r\r\nL=7\r\r\n", "[S]\r\r\nK=v\r\r\nL=7\r\r\nM=x\r\n"},
+      {"lone CR", "[S]\rK=v\rL=7", "[S]\rK=v\rL=7\r\nM=x\r\n"},
+      {"LF CR", "[S]\n\rK=v \n\rL=7\n\r", "[S]\n\rK=v \n\rL=7\n\rM=x\r\n"},
+      {"mixed, blank lines", "[S]\r\n\r\nK=v\n\nL=7\r", "[S]\r\n\r\nK=v\n\nL=7\rM=x\r\n"},
+  };
+  for (const auto& c : cases) {
+    writeBytes(path(), c.file);
+    IniFile ini(path());
+    EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("K"), {}), QStringLiteral("v"))
+        << c.name;
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("L"), -1), 7) << c.name;
+    EXPECT_EQ(ini.ReadSection(QStringLiteral("S")),
+              (QStringList{QStringLiteral("K"), QStringLiteral("L")}))
+        << c.name;
+    ini.WriteString(QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("x"));
+    EXPECT_EQ(bytes(), c.written) << c.name;
+  }
+}
+
+TEST_F(IniFileTest, IntegersReadAsTheClassLibraryReadsThem) {
+  given(
+      "[N]\n"
+      "ALL=$FFFFFFFF\n"
+      "LOW=$80000000\n"
+      "HEX=0xFFFFFFFF\n"
+      "NEG=-$1\n"
+      "ZEROS=$000000010\n"
+      "WIDE=$100000000\n"
+      "BIG=2147483648\n"
+      "MIN=-2147483648\n");
+  IniFile ini(path());
+  const struct {
+    const char* key;
+    int expected;
+  } cases[] = {
+      {"ALL", -1}, {"LOW", -2147483647 - 1}, {"HEX", -1}, {"NEG", -1}, {"ZEROS", 16}, {"WIDE", 99},
+      {"BIG", 99}, {"MIN", -2147483647 - 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("N"), QString::fromLatin1(c.key), 99), c.expected)
+        << c.key;
+  }
 }
 
 TEST_F(IniFileTest, BatchWritesOnceAtTheEnd) {

@@ -58,6 +58,12 @@ TEST(StrToInt, AcceptsWhatTheFilesHold) {
       {"  12", true, 12},
       {"$1F", true, 31},
       {"0x1f", true, 31},
+      // Hexadecimal fills 32 bits and wraps, as the class library reads it.
+      {"$FFFFFFFF", true, -1},
+      {"-$FFFFFFFF", true, 1},
+      {"$80000000", true, -2147483647 - 1},
+      {"0x0000000FF", true, 255},
+      {"$100000000", false, 0},
       {"2147483647", true, 2147483647},
       {"-2147483648", true, -2147483647 - 1},
       {"2147483648", false, 0},

@@ -46,6 +46,7 @@ std::vector<DetectorCells> FileEncoderSource::detectorRows(int device, int lines
   const QString path = detectorTablePath(configFile_, device);
   requireReadable(path);
   const IniFile table(path);
+  const IniFile::Snapshot snapshot(table);
   return detectorCellsOf(
       readDetectorTable(table, device, lines == 8 ? kEightLineRows : kFourLineRows));
 }

@@ -19,6 +19,7 @@ using Bank = std::vector<std::uint8_t>;
 
 // Builds the bank apart from the image, so that an error leaves the image as it was.
 Bank buildBank(const IniFile& config, EncoderSource& source, EncodeSummary& summary) {
+  const IniFile::Snapshot snapshot(config);  // one state of the file for the whole image
   const auto composition = compositionSnapshot(source.lineCountTexts());
   if (!composition) throw EncodeError::noConsole();
   const ImageLayout layout = computeLayout(*composition);
@@ -83,6 +84,7 @@ void EncodeScenarios(std::span<std::uint8_t> menuBank, const IniFile& config, in
   }
   if (panelCount < 0 || panelCount > kMaxPanels) throw std::invalid_argument("0 to 8 panels");
   std::vector<std::uint8_t> bank(menuBank.begin(), menuBank.end());
+  const IniFile::Snapshot snapshot(config);
   for (int scenario = 1; scenario <= kScenarioCount; ++scenario) {
     const QString section = scenarioSection(scenario);
     if (!config.SectionExists(section)) continue;

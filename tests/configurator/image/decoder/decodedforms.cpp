@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
+#include <map>
 #include <optional>
+#include <tuple>
 
 #include <QSet>
 #include <utility>
@@ -39,22 +41,37 @@ QString trimmedBlanks(const QString& text) {
   return text.mid(begin, end - begin);
 }
 
+// The text of bytes[begin, end) without the blanks around it. Lines are taken apart as bytes:
+// the check runs for every input of the image fuzzer.
+QString trimmedText(const QByteArray& bytes, qsizetype begin, qsizetype end) {
+  while (begin < end && bytes[begin] == ' ') ++begin;
+  while (end > begin && bytes[end - 1] == ' ') --end;
+  return cp1251::decode(bytes.constData() + begin, end - begin);
+}
+
 std::vector<Section> parse(const QByteArray& bytes) {
   std::vector<Section> sections;
-  for (const QByteArray& raw : bytes.split('\n')) {
-    const QString line = cp1251::decode(raw.endsWith('\r') ? raw.chopped(1) : raw);
-    if (line.isEmpty()) continue;
-    if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-      sections.push_back({trimmedBlanks(line.mid(1, line.size() - 2)), {}});
+  for (qsizetype begin = 0; begin <= bytes.size();) {
+    qsizetype next = bytes.indexOf('\n', begin);
+    if (next < 0) next = bytes.size();
+    qsizetype end = next;
+    if (end > begin && bytes[end - 1] == '\r') --end;
+    const qsizetype lineBegin = begin;
+    begin = next + 1;
+    if (end == lineBegin) continue;
+    if (bytes[lineBegin] == '[' && bytes[end - 1] == ']' && end - lineBegin >= 2) {
+      sections.push_back({trimmedText(bytes, lineBegin + 1, end - 1), {}});
       continue;
     }
-    const qsizetype eq = line.indexOf(QLatin1Char('='));
-    if (sections.empty() || eq < 1) {
-      sections.push_back({QStringLiteral("<line %1>").arg(line), {}});
+    const qsizetype eq = bytes.indexOf('=', lineBegin);
+    if (sections.empty() || eq <= lineBegin || eq >= end) {
+      sections.push_back({QStringLiteral("<line %1>")
+                              .arg(cp1251::decode(bytes.constData() + lineBegin, end - lineBegin)),
+                          {}});
       continue;
     }
-    sections.back().keys.emplace_back(trimmedBlanks(line.left(eq)),
-                                      trimmedBlanks(line.mid(eq + 1)));
+    sections.back().keys.emplace_back(trimmedText(bytes, lineBegin, eq),
+                                      trimmedText(bytes, eq + 1, end));
   }
   return sections;
 }
@@ -76,6 +93,17 @@ bool plainText(const QString& text, int maxLength) {
     if (c.unicode() < 0x20) return false;
   }
   return true;
+}
+
+// The name is one of the names the function gives for `first` to `last`. The names are built
+// once: the check runs for every input of the image fuzzer.
+bool numbered(const QString& name, QString (*nameOf)(int), int last, int first = 1) {
+  static std::map<std::tuple<QString (*)(int), int, int>, QSet<QString>> names;
+  QSet<QString>& set = names[{nameOf, first, last}];
+  if (set.isEmpty()) {
+    for (int n = first; n <= last; ++n) set.insert(nameOf(n));
+  }
+  return set.contains(name);
 }
 
 // Name of zone index 0 to 255 (what scenarios and directions name): up to 16 characters.
@@ -176,9 +204,7 @@ void checkScenario(Checker& c, const QString& path, const Section& s) {
     } else if (key == kScenarioValveKey) {
       c.check(path, section, key, v, ValveTag::parse(v).has_value());
     } else {
-      bool isStep = false;
-      for (int step = 1; step <= 15; ++step) isStep = isStep || key == scenarioStepKey(step);
-      if (isStep) {
+      if (numbered(key, scenarioStepKey, 15)) {
         c.check(path, section, key, v, ScenarioStepText::parse(v).has_value());
       } else {
         c.problem(path, section, key, QStringLiteral("unexpected key"));
@@ -214,14 +240,12 @@ void checkSmoke(Checker& c, const QString& path, const Section& s) {
         c.check(path, section, key, v, v.isEmpty() || OutputAddressText::parse(v).has_value());
       }
     }
-    for (int valve = 1; valve <= 56 && !known; ++valve) {
-      if (key == valveZoneKey(valve)) {
-        known = true;
-        c.check(path, section, key, v, plainText(v, kZoneNameLength));
-      } else if (key == valveOutputKey(valve)) {
-        known = true;
-        c.check(path, section, key, v, OutputAddressText::parse(v).has_value());
-      }
+    if (!known && numbered(key, valveZoneKey, 56)) {
+      known = true;
+      c.check(path, section, key, v, plainText(v, kZoneNameLength));
+    } else if (!known && numbered(key, valveOutputKey, 56)) {
+      known = true;
+      c.check(path, section, key, v, OutputAddressText::parse(v).has_value());
     }
     if (!known) c.problem(path, section, key, QStringLiteral("unexpected key"));
   }
@@ -243,27 +267,9 @@ void checkKeys(Checker& c, const QString& path, const Section& s,
 
 bool zoneNumberKey(const QString& key) { return between(key, 1, 256); }
 
-// The name is one of the names the function gives for 1 to `last`.
-bool numbered(const QString& name, QString (*nameOf)(int), int last) {
-  for (int n = 1; n <= last; ++n) {
-    if (name == nameOf(n)) return true;
-  }
-  return false;
-}
-
 void checkConfig(Checker& c, const QString& path, const std::vector<Section>& sections) {
-  const auto deviceKeys = [](const QString& k) {
-    for (int d = 0; d <= 8; ++d) {
-      if (k == deviceKey(d)) return true;
-    }
-    return false;
-  };
-  const auto slotKeys = [](const QString& k) {
-    for (int slot = 1; slot <= 64; ++slot) {
-      if (k == moduleSlotKey(slot)) return true;
-    }
-    return false;
-  };
+  const auto deviceKeys = [](const QString& k) { return numbered(k, deviceKey, 8, 0); };
+  const auto slotKeys = [](const QString& k) { return numbered(k, moduleSlotKey, 64); };
   for (const Section& s : sections) {
     const QString& section = s.name;
     if (section == kSystemSection) {
