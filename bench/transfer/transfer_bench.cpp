@@ -19,8 +19,8 @@
 
 #include "common/inifile.h"
 #include "common/services.h"
-#include "configurator/files/configfiles.h"
-#include "configurator/files/configstate.h"
+#include "complex/configfiles.h"
+#include "complex/configstate.h"
 #include "configurator/image/encoder/encodersource.h"
 #include "configurator/transfer/consoletransfer.h"
 #include "configurator/transfer/transfertexts.h"

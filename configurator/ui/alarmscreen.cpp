@@ -15,7 +15,7 @@
 #include "common/guard.h"
 #include "common/textcodec.h"
 #include "common/valueforms.h"
-#include "configurator/files/configstate.h"
+#include "complex/configstate.h"
 #include "configurator/ui/controls.h"
 #include "configurator/ui/stringgrid.h"
 
@@ -162,8 +162,8 @@ QComboBox* AlarmScreen::DeviceBox(int device) const {
   return boxes_.at(static_cast<std::size_t>(device));
 }
 
-CompositionTexts AlarmScreen::BoxTexts() const {
-  CompositionTexts texts;
+LineCountTexts AlarmScreen::BoxTexts() const {
+  LineCountTexts texts;
   for (std::size_t i = 0; i < boxes_.size(); ++i) texts[i] = boxes_[i]->currentText();
   return texts;
 }
@@ -180,8 +180,8 @@ DetectorTable AlarmScreen::LoadPanelTable(int rows, int device) {
   StringGrid2->setUpdatesEnabled(false);
   StringGrid2->setRowCount(table.rowCount);
   for (int row = 1; row < table.rowCount; ++row) {
-    const DetectorRow& r = table.rows[static_cast<std::size_t>(row)];
-    StringGrid2->setCells(0, row, r.id);
+    const DetectorCells& r = table.rows[static_cast<std::size_t>(row)];
+    StringGrid2->setCells(0, row, table.id(row));
     StringGrid2->setCells(1, row, r.type);
     StringGrid2->setCells(2, row, r.zone);
     StringGrid2->setCells(3, row, r.text);

@@ -5,8 +5,8 @@
 #include <array>
 #include <functional>
 
-#include "configurator/files/configfiles.h"
-#include "configurator/files/detectortable.h"
+#include "complex/composition.h"
+#include "complex/detectortable.h"
 
 class QComboBox;
 class QGroupBox;
@@ -30,7 +30,7 @@ class AlarmScreen : public QWidget {
   QGroupBox* GroupBox2 = nullptr;  // "ЗОНА"
   QGroupBox* GroupBox3 = nullptr;  // "ТЕКСТ"
 
-  // CompositionTexts: the console ПУ-П (device 0) and the panels ППКП1..ППКП8 (devices 1..8).
+  // The console ПУ-П (device 0) and the panels ППКП1..ППКП8 (devices 1..8).
   QToolButton* SpeedButton7 = nullptr;
   QToolButton* SpeedButton9 = nullptr;
   QToolButton* SpeedButton10 = nullptr;
@@ -57,7 +57,7 @@ class AlarmScreen : public QWidget {
   QToolButton* DeviceButton(int device) const;
   QComboBox* DeviceBox(int device) const;
   // The texts of the nine line-count boxes, index = device digit.
-  CompositionTexts BoxTexts() const;
+  LineCountTexts BoxTexts() const;
 
   // Shows the detector table of device 0..8 in the detector grid: the click of the device's button
   // and Ctrl+digit. A device whose box says "НЕТ" shows nothing and writes nothing; so does every

@@ -19,7 +19,7 @@
 #include "common/guard.h"
 #include "common/inifile.h"
 #include "common/services.h"
-#include "configurator/files/detectortable.h"
+#include "complex/detectortable.h"
 #include "configurator/ui/alarmscreen.h"
 #include "configurator/ui/controls.h"
 #include "configurator/ui/mainwindow.h"
@@ -280,11 +280,11 @@ void TForm3::setUpDetector() {
   // The grid row of the detector, or its section when the grid shows another table.
   const StringGrid* grid = owner_.Alarm->StringGrid2;
   const int row = detectorTableRow(id.line(), id.number());
-  DetectorFields fields;
+  DetectorCells fields;
   if (grid->Cells(0, row) == id.text()) {
     fields = {grid->Cells(1, row), grid->Cells(2, row), grid->Cells(3, row), grid->Cells(4, row)};
   } else {
-    fields = readDetector(IniFile(owner_.State().TablePath(id.device())), id);
+    fields = readTableDetector(owner_.State().TablePath(id.device()), id);
   }
 
   fillList(ComboBox1, texts_.items());
@@ -417,7 +417,7 @@ void TForm3::Button1Click() {
 void TForm3::saveDetectorMode() {
   const DetectorId id = *element_->detector;
   IniFile table(owner_.State().TablePath(id.device()));
-  DetectorFields fields;
+  DetectorCells fields;
   fields.text = ComboBox1->currentText();
   fields.state = RadioGroup1->ItemIndex() == 0 ? kStateOnText : kStateOffText;
   fields.type = detectorTypeText(
@@ -430,7 +430,7 @@ void TForm3::saveDetectorMode() {
   fillList(ComboBox1, texts_.items());
 
   if (CheckBox4->isChecked() && groupCopyFirst(id)) {
-    const DetectorFields copy = groupCopyFields(fields);
+    const DetectorCells copy = groupCopyFields(fields);
     for (const DetectorId& target : copyDetectorGroup(table, id, SpinEdit4->value(), fields)) {
       setGridRow(target, copy);
     }
@@ -562,7 +562,7 @@ int TForm3::moduleSlot() const {
 }
 
 // NOLINTNEXTLINE(readability-make-member-function-const): it changes the widgets it points to
-void TForm3::setGridRow(const DetectorId& id, const DetectorFields& fields) {
+void TForm3::setGridRow(const DetectorId& id, const DetectorCells& fields) {
   StringGrid* grid = owner_.Alarm->StringGrid2;
   const int row = detectorTableRow(id.line(), id.number());
   if (grid->Cells(0, row) != id.text()) return;
@@ -572,7 +572,7 @@ void TForm3::setGridRow(const DetectorId& id, const DetectorFields& fields) {
   grid->setCells(2, row, fields.zone);
 }
 
-void TForm3::clearGridRow(const DetectorId& id) { setGridRow(id, DetectorFields{}); }
+void TForm3::clearGridRow(const DetectorId& id) { setGridRow(id, DetectorCells{}); }
 
 // ---- Keys
 

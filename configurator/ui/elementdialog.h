@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "configurator/files/elements.h"
+#include "complex/elements.h"
 
 class QCheckBox;
 class QComboBox;
@@ -112,7 +112,7 @@ class TForm3 : public QDialog {
   int moduleSlot() const;
   // Empties columns 1..4 of the detector's row when the detector grid shows it.
   void clearGridRow(const DetectorId& id);
-  void setGridRow(const DetectorId& id, const DetectorFields& fields);
+  void setGridRow(const DetectorId& id, const DetectorCells& fields);
 
   TForm1& owner_;
   UpperCaseValidator* textValidator_ = nullptr;

@@ -20,8 +20,8 @@
 #include "common/guard.h"
 #include "common/paths.h"
 #include "common/valueforms.h"
-#include "configurator/files/configfiles.h"
-#include "configurator/files/elements.h"
+#include "complex/configfiles.h"
+#include "complex/elements.h"
 #include "configurator/image/encoder/encodersource.h"
 #include "configurator/transfer/consoletransfer.h"
 #include "configurator/transfer/transferwindow.h"
@@ -450,7 +450,7 @@ void TForm1::OpenConfigFile(const QString& path) {
 
   setFileActions(true, true, true);
 
-  const CompositionTexts composition = readComposition(*state_.ConfigIni);
+  const LineCountTexts composition = readComposition(*state_.ConfigIni);
   for (int device = 0; device < kDeviceCount; ++device) {
     setComboText(Alarm->DeviceBox(device), composition[static_cast<std::size_t>(device)]);
   }

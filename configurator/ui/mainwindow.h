@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "common/services.h"
-#include "configurator/files/configstate.h"
+#include "complex/configstate.h"
 
 class QAction;
 class QCheckBox;

@@ -12,7 +12,7 @@
 #include "common/inifile.h"
 #include "common/textcodec.h"
 #include "common/valueforms.h"
-#include "configurator/files/configfiles.h"
+#include "complex/configfiles.h"
 #include "configurator/image/decoder/displaytext.h"
 #include "configurator/image/imagebytes.h"
 #include "configurator/image/imagerecords.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/services.h"
-#include "configurator/files/configstate.h"
+#include "complex/configstate.h"
 #include "configurator/image/encoder/encodersource.h"
 #include "configurator/transfer/consoletransfer.h"
 #include "configurator/transfer/transferwindow.h"

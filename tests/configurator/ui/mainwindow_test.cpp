@@ -20,7 +20,7 @@
 
 #include "common/inifile.h"
 #include "common/paths.h"
-#include "configurator/files/configfiles.h"
+#include "complex/configfiles.h"
 #include "configurator/ui/about.h"
 #include "configurator/ui/alarmscreen.h"
 #include "configurator/ui/mainwindow.h"
@@ -48,7 +48,7 @@ class RecordingForm : public TForm1 {
 };
 
 QString goldenNewConfig() {
-  return test::sourceFolder() + QStringLiteral("/tests/configurator/files/new_config.cnf");
+  return test::sourceFolder() + QStringLiteral("/tests/complex/new_config.cnf");
 }
 
 // A configuration whose console and panels 1 and 2 have 8 lines, with two named zones.

@@ -1,6 +1,6 @@
-#include "configurator/files/configstate.h"
+#include "complex/configstate.h"
 
-#include "configurator/files/configfiles.h"
+#include "complex/configfiles.h"
 
 namespace kalvo {
 

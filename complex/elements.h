@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "common/valueforms.h"
-#include "configurator/files/configfiles.h"
-#include "configurator/files/detectortable.h"
+#include "complex/composition.h"
+#include "complex/detectortable.h"
 
 namespace kalvo {
 
@@ -47,30 +47,16 @@ QString malformedElementText(const QString& caption);
 
 // ---- Detectors
 
-struct DetectorFields {
-  QString type;
-  QString zone;
-  QString text;
-  QString state;
-  bool operator==(const DetectorFields&) const = default;
-};
-
-// The detector's section as the table holds it (empty texts where missing).
-DetectorFields readDetector(const IniFile& table, const DetectorId& id);
-// Writes "ТЕКСТ", "СОСТОЯНИЕ", "ТИП" and "ЗОНА", in this order.
-void saveDetector(IniFile& table, const DetectorId& id, const DetectorFields& fields);
-void deleteDetector(IniFile& table, const DetectorId& id);
-
 // The first detector that a group copy from `id` can reach: number + 1, none for 59 and 60.
 std::optional<int> groupCopyFirst(const DetectorId& id);
 // What each copy receives: the same zone and text, the state "ВЫКЛ", and the same type except
 // "ШЛЕЙФ", which only detector 01 of a line may have: the copies get "ДЫМОВОЙ".
-DetectorFields groupCopyFields(const DetectorFields& source);
+DetectorCells groupCopyFields(const DetectorCells& source);
 // Detectors number + 1 .. last of the same line get groupCopyFields(source), in order ("ТЕКСТ",
 // "ЗОНА", "ТИП", "СОСТОЯНИЕ" each). `last` is held to number + 1 .. 60. Returns the detectors
 // written.
 std::vector<DetectorId> copyDetectorGroup(IniFile& table, const DetectorId& id, int last,
-                                          const DetectorFields& source);
+                                          const DetectorCells& source);
 
 // The type "ШЛЕЙФ" puts a whole line into loop mode: only detector 01 of a line may have it.
 bool loopTypeAllowed(const DetectorId& id);
@@ -155,7 +141,7 @@ struct ModuleDevice {
   int lineCount = 0;
   QString item;  // "ПУ-П", "ППКОП №1".."ППКОП №8"
 };
-std::vector<ModuleDevice> moduleDevices(const CompositionTexts& composition);
+std::vector<ModuleDevice> moduleDevices(const LineCountTexts& composition);
 // "ЛИНИЯ " + device digit + line digit for the device's own lines only: a module on line 5 of a
 // 4-line device would be placed in the next device's lines.
 QStringList moduleLineItems(const ModuleDevice& device);

@@ -4,7 +4,7 @@
 
 #include "common/errors.h"
 #include "common/inifile.h"
-#include "configurator/files/elements.h"
+#include "complex/elements.h"
 #include "tests/support/testfiles.h"
 
 namespace kalvo {
@@ -111,7 +111,7 @@ TEST_F(ElementFilesTest, DetectorSaveAndGroupCopy) {
                              "[И13-11]\nТЕКСТ=ДАЛЬШЕ\nСОСТОЯНИЕ=ВКЛ\n");
   IniFile table(path);
   const DetectorId id = *DetectorId::parse(QStringLiteral("И13-05"));
-  const DetectorFields fields{"ТЕПЛОВОЙ", "ХОЛЛ", "ВХОД 1", "ВКЛ"};
+  const DetectorCells fields{"ТЕПЛОВОЙ", "ХОЛЛ", "ВХОД 1", "ВКЛ"};
   saveDetector(table, id, fields);
   // The existing key keeps its place; the new ones follow in the save's order.
   EXPECT_EQ(sectionLines(table, QStringLiteral("И13-05")),
@@ -124,7 +124,7 @@ TEST_F(ElementFilesTest, DetectorSaveAndGroupCopy) {
   EXPECT_EQ(written.back().text(), QStringLiteral("И13-10"));
   for (int number = 6; number <= 10; ++number) {
     const DetectorId copy = *DetectorId::make(1, 3, number);
-    EXPECT_EQ(readDetector(table, copy), (DetectorFields{"ТЕПЛОВОЙ", "ХОЛЛ", "ВХОД 1", "ВЫКЛ"}))
+    EXPECT_EQ(readDetector(table, copy), (DetectorCells{"ТЕПЛОВОЙ", "ХОЛЛ", "ВХОД 1", "ВЫКЛ"}))
         << number;
   }
   EXPECT_EQ(sectionLines(table, QStringLiteral("И13-06")),
@@ -132,7 +132,7 @@ TEST_F(ElementFilesTest, DetectorSaveAndGroupCopy) {
   // The edited detector keeps its state; the one past the range is untouched.
   EXPECT_EQ(readDetector(table, id).state, QStringLiteral("ВКЛ"));
   EXPECT_EQ(readDetector(table, *DetectorId::make(1, 3, 11)),
-            (DetectorFields{"", "", "ДАЛЬШЕ", "ВКЛ"}));
+            (DetectorCells{"", "", "ДАЛЬШЕ", "ВКЛ"}));
 
   // The end is held to the line: 60 at most, and never before the next detector.
   const DetectorId d58 = *DetectorId::make(1, 4, 58);
@@ -158,8 +158,8 @@ TEST(DetectorRulesTest, GroupCopyRangeLoopRuleAndTexts) {
   EXPECT_TRUE(loopTypeAllowed(*DetectorId::make(1, 1, 1)));
   EXPECT_FALSE(loopTypeAllowed(*DetectorId::make(1, 1, 2)));
   EXPECT_EQ(groupCopyFields({"ШЛЕЙФ", "З", "Т", "ВКЛ"}),
-            (DetectorFields{"ДЫМОВОЙ", "З", "Т", "ВЫКЛ"}));
-  EXPECT_EQ(groupCopyFields({"РУЧНОЙ", "", "", ""}), (DetectorFields{"РУЧНОЙ", "", "", "ВЫКЛ"}));
+            (DetectorCells{"ДЫМОВОЙ", "З", "Т", "ВЫКЛ"}));
+  EXPECT_EQ(groupCopyFields({"РУЧНОЙ", "", "", ""}), (DetectorCells{"РУЧНОЙ", "", "", "ВЫКЛ"}));
 
   EXPECT_EQ(loopTypeErrorText(),
             QStringLiteral("ТИП \"ШЛЕЙФ\" МОЖЕТ БЫТЬ ПРИСВОЕН\rТОЛЬКО ПЕРВОМУ ИЗВЕЩАТЕЛЮ В "
@@ -357,7 +357,7 @@ TEST(RelayZoneTest, ZoneModesRefuseANameThatOnlyZone256Has) {
 }
 
 TEST(ModuleAddressTest, DevicesOfferOnlyTheirOwnLines) {
-  const CompositionTexts composition = {"-8", "-4", " -8", "НЕТ", "-8", "НЕТ", "НЕТ", "НЕТ", "НЕТ"};
+  const LineCountTexts composition = {"-8", "-4", " -8", "НЕТ", "-8", "НЕТ", "НЕТ", "НЕТ", "НЕТ"};
   const std::vector<ModuleDevice> devices = moduleDevices(composition);
   ASSERT_EQ(devices.size(), 4u);
   QStringList items;
@@ -376,7 +376,7 @@ TEST(ModuleAddressTest, DevicesOfferOnlyTheirOwnLines) {
   EXPECT_EQ(addresses.front(), QStringLiteral("АДРЕС 01"));
   EXPECT_EQ(addresses.back(), QStringLiteral("АДРЕС 60"));
 
-  CompositionTexts none;
+  LineCountTexts none;
   none.fill(QStringLiteral("НЕТ"));
   EXPECT_TRUE(moduleDevices(none).empty());
 }

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFileInfo>
+#include <functional>
+#include <string>
 
 #include "common/errors.h"
 #include "common/inifile.h"
-#include "configurator/files/configstate.h"
-#include "configurator/files/detectortable.h"
+#include "complex/configstate.h"
+#include "complex/detectortable.h"
 #include "tests/support/testfiles.h"
 
 namespace kalvo {
@@ -73,8 +77,8 @@ TEST_F(PanelTableTest, BoxTextGivesRowsIdentifiersAndTheRecordedLineCount) {
     const DetectorTable table = loadPanelTable(state, rows, c.device);
     EXPECT_EQ(table.rowCount, c.rows);
     ASSERT_EQ(table.rows.size(), static_cast<std::size_t>(c.rows));
-    EXPECT_EQ(table.rows[1].id, QString::fromUtf8(c.first));
-    EXPECT_EQ(table.rows[static_cast<std::size_t>(rows - 5)].id, QString::fromUtf8(c.last));
+    EXPECT_EQ(table.id(1), QString::fromUtf8(c.first));
+    EXPECT_EQ(table.id(rows - 5), QString::fromUtf8(c.last));
     EXPECT_EQ(table.lineCount(), rows == 513 ? 8 : 4);
     EXPECT_EQ(devices(c.device), QString::fromUtf8(c.stored));
     const QString tablePath = dir.file(QStringLiteral("tower.tb%1").arg(c.device));
@@ -98,14 +102,18 @@ TEST_F(PanelTableTest, RowsHoldTheFileValuesAndOtherSectionsStayUntouched) {
 
   const DetectorTable table = loadPanelTable(state, 257, 1);
   EXPECT_EQ(state.ConfigPath, tablePath);
-  EXPECT_EQ(table.rows[1], (DetectorRow{"И11-01", "ТЕПЛОВОЙ", "ХОЛЛ", "ВХОД", "вкл"}));
-  EXPECT_EQ(table.rows[256 - 4], (DetectorRow{"И14-60", "", "", "КРАЙ", ""}));
-  EXPECT_EQ(table.rows[64 + 3], (DetectorRow{"И12-03", "РУЧНОЙ", "", "", ""}));
+  EXPECT_EQ(table.id(1), QStringLiteral("И11-01"));
+  EXPECT_EQ(table.rows[1], (DetectorCells{"ТЕПЛОВОЙ", "ХОЛЛ", "ВХОД", "вкл"}));
+  EXPECT_EQ(table.id(256 - 4), QStringLiteral("И14-60"));
+  EXPECT_EQ(table.rows[256 - 4], (DetectorCells{"", "", "КРАЙ", ""}));
+  EXPECT_EQ(table.id(64 + 3), QStringLiteral("И12-03"));
+  EXPECT_EQ(table.rows[64 + 3], (DetectorCells{"РУЧНОЙ", "", "", ""}));
   // Rows of slots 60..63 carry nothing; no row shows the sections beyond the table.
   for (int row : {61, 62, 63, 64, 125, 256}) {
-    EXPECT_EQ(table.rows[static_cast<std::size_t>(row)], DetectorRow{}) << row;
+    EXPECT_EQ(table.id(row), QString()) << row;
+    EXPECT_EQ(table.rows[static_cast<std::size_t>(row)], DetectorCells{}) << row;
   }
-  for (const DetectorRow& row : table.rows) {
+  for (const DetectorCells& row : table.rows) {
     EXPECT_NE(row.text, QStringLiteral("ЛИНИЯ 5"));
     EXPECT_NE(row.text, QStringLiteral("НОМЕР 61"));
     EXPECT_NE(row.text, QStringLiteral("ЧУЖОЙ ПРИБОР"));
@@ -147,6 +155,63 @@ TEST_F(PanelTableTest, FileErrorsStopTheLoadAfterSwitchingThePath) {
 
   ConfigState closed;
   EXPECT_THROW(loadPanelTable(closed, 257, 0), Error);
+}
+
+// A table that exists but cannot be read would show, and be encoded as, a device without
+// detectors: every reader refuses it the same way, naming the file. A missing table is empty.
+TEST_F(PanelTableTest, AnUnreadableTableIsRefusedByEveryReader) {
+  state.Bind(given(QStringLiteral("tower.cnf"), kConfig));
+  const QString tablePath = dir.file(QStringLiteral("tower.tb0"));
+  const DetectorId first = *DetectorId::make(0, 1, 1);
+  const auto refusal =
+      QStringLiteral("Не удалось прочитать таблицу извещателей %1.").arg(tablePath);
+  struct Reader {
+    const char* name;
+    std::function<void()> read;
+  };
+  const Reader readers[] = {
+      {"the grid's loader", [&] { loadPanelTable(state, 513, 0); }},
+      {"the table reader", [&] { readDetectorTable(tablePath, 0, 513); }},
+      {"one detector", [&] { readTableDetector(tablePath, first); }},
+  };
+  for (const char* kind : {"folder", "fifo"}) {
+    QFile::remove(tablePath);
+    QDir(dir.path()).rmdir(QStringLiteral("tower.tb0"));
+    if (QByteArray(kind) == "folder") {
+      ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("tower.tb0")));
+    } else {
+      ASSERT_EQ(mkfifo(QFile::encodeName(tablePath).constData(), 0600), 0);
+    }
+    for (const Reader& r : readers) {
+      SCOPED_TRACE(std::string(kind) + ", " + r.name);
+      try {
+        r.read();
+        ADD_FAILURE() << "read as a table";
+      } catch (const UnreadableTableError& e) {
+        EXPECT_EQ(e.message(), refusal);
+      }
+    }
+  }
+
+  QFile::remove(tablePath);
+  EXPECT_EQ(readDetectorTable(tablePath, 0, 257).rows, std::vector<DetectorCells>(257));
+  EXPECT_EQ(readTableDetector(tablePath, first), DetectorCells{});
+}
+
+// The service console's one write into a table: the state, nothing else of the section.
+TEST(DetectorStateTest, OnlyTheStateChangesAndAnUnknownDetectorGetsASection) {
+  TempFolder dir;
+  const QString path = dir.file(QStringLiteral("tower.tb1"));
+  writeBytes(path, cp1251Lines("[И11-01]\nТИП=ТЕПЛОВОЙ\nЗОНА=ХОЛЛ\nТЕКСТ=ВХОД\nСОСТОЯНИЕ=ВКЛ\n"
+                               "[И11-02]\nТЕКСТ=ЛЕСТНИЦА\n"));
+  IniFile table(path);
+  writeDetectorState(table, *DetectorId::make(1, 1, 1), false);
+  writeDetectorState(table, *DetectorId::make(1, 1, 2), true);
+  writeDetectorState(table, *DetectorId::make(1, 3, 7), false);
+  EXPECT_EQ(readBytes(path),
+            cp1251Lines("[И11-01]\nТИП=ТЕПЛОВОЙ\nЗОНА=ХОЛЛ\nТЕКСТ=ВХОД\nСОСТОЯНИЕ=ВЫКЛ\n"
+                        "[И11-02]\nТЕКСТ=ЛЕСТНИЦА\nСОСТОЯНИЕ=ВКЛ\n"
+                        "[И13-07]\nСОСТОЯНИЕ=ВЫКЛ\n"));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "configurator/files/configfiles.h"
+#include "complex/configfiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -94,22 +94,6 @@ void writeNewConfig(IniFile& ini, const QString& consoleLineCount) {
     ini.WriteString(kModuleSlotsSection, moduleSlotKey(slot), QString());
   }
   batch.commit();
-}
-
-CompositionTexts readComposition(const IniFile& ini) {
-  CompositionTexts composition;
-  for (int device = 0; device < kDeviceCount; ++device) {
-    composition[static_cast<std::size_t>(device)] =
-        ini.ReadString(kDevicesSection, deviceKey(device), kAbsentText);
-  }
-  return composition;
-}
-
-int firstAbsentDevice(const CompositionTexts& composition) {
-  for (int device = 0; device < kDeviceCount; ++device) {
-    if (composition[static_cast<std::size_t>(device)] == kAbsentText) return device;
-  }
-  return -1;
 }
 
 bool fitsIniValue(const QString& text) {

@@ -6,8 +6,9 @@
 #include "common/errors.h"
 #include "common/inifile.h"
 #include "common/paths.h"
-#include "configurator/files/configfiles.h"
-#include "configurator/files/configstate.h"
+#include "complex/composition.h"
+#include "complex/configfiles.h"
+#include "complex/configstate.h"
 #include "tests/support/testfiles.h"
 
 namespace kalvo {
@@ -19,8 +20,7 @@ using test::TempFolder;
 using test::writeBytes;
 
 QString fixture(const char* name) {
-  return test::sourceFolder() + QStringLiteral("/tests/configurator/files/") +
-         QString::fromUtf8(name);
+  return test::sourceFolder() + QStringLiteral("/tests/complex/") + QString::fromUtf8(name);
 }
 
 TEST(NewConfigTest, SkeletonMatchesTheGoldenFileByteForByte) {
@@ -112,8 +112,8 @@ TEST(CompositionTest, ReadsLineCountsAndFindsTheOpenBox) {
   TempFolder dir;
   const QString path = dir.file(QStringLiteral("c.cnf"));
   writeBytes(path, cp1251Lines("[ПРИБОРЫ]\nПУ-П= -8\nППКП1=-8\nппкп2=-4 \nППКП3=НЕТ\nППКП4=-8\n"));
-  const CompositionTexts read = readComposition(IniFile(path));
-  const CompositionTexts expected = {"-8", "-8", "-4", "НЕТ", "-8", "НЕТ", "НЕТ", "НЕТ", "НЕТ"};
+  const LineCountTexts read = readComposition(IniFile(path));
+  const LineCountTexts expected = {"-8", "-8", "-4", "НЕТ", "-8", "НЕТ", "НЕТ", "НЕТ", "НЕТ"};
   EXPECT_EQ(read, expected);
   EXPECT_EQ(firstAbsentDevice(read), 3);
 
@@ -121,7 +121,7 @@ TEST(CompositionTest, ReadsLineCountsAndFindsTheOpenBox) {
   writeBytes(path, QByteArray("\x00\x01garbage\n", 10));
   EXPECT_EQ(firstAbsentDevice(readComposition(IniFile(path))), 0);
 
-  CompositionTexts full;
+  LineCountTexts full;
   full.fill(QStringLiteral("-4"));
   EXPECT_EQ(firstAbsentDevice(full), -1);
 }

@@ -1,4 +1,4 @@
-#include "configurator/files/elements.h"
+#include "complex/elements.h"
 
 #include <algorithm>
 
@@ -61,33 +61,13 @@ QString malformedElementText(const QString& caption) {
 
 // ---- Detectors
 
-DetectorFields readDetector(const IniFile& table, const DetectorId& id) {
-  const QString section = id.text();
-  DetectorFields fields;
-  fields.type = table.ReadString(section, kDetectorTypeKey, QString());
-  fields.zone = table.ReadString(section, kDetectorZoneKey, QString());
-  fields.text = table.ReadString(section, kDetectorTextKey, QString());
-  fields.state = table.ReadString(section, kDetectorStateKey, QString());
-  return fields;
-}
-
-void saveDetector(IniFile& table, const DetectorId& id, const DetectorFields& fields) {
-  const QString section = id.text();
-  table.WriteString(section, kDetectorTextKey, fields.text);
-  table.WriteString(section, kDetectorStateKey, fields.state);
-  table.WriteString(section, kDetectorTypeKey, fields.type);
-  table.WriteString(section, kDetectorZoneKey, fields.zone);
-}
-
-void deleteDetector(IniFile& table, const DetectorId& id) { table.EraseSection(id.text()); }
-
 std::optional<int> groupCopyFirst(const DetectorId& id) {
   if (id.number() > kDetectorsPerLine - 2) return std::nullopt;
   return id.number() + 1;
 }
 
-DetectorFields groupCopyFields(const DetectorFields& source) {
-  DetectorFields copy = source;
+DetectorCells groupCopyFields(const DetectorCells& source) {
+  DetectorCells copy = source;
   copy.state = kStateOffText;
   if (detectorTypeFromText(source.type) == DetectorType::Loop) {
     copy.type = detectorTypeText(DetectorType::Smoke);
@@ -96,11 +76,11 @@ DetectorFields groupCopyFields(const DetectorFields& source) {
 }
 
 std::vector<DetectorId> copyDetectorGroup(IniFile& table, const DetectorId& id, int last,
-                                          const DetectorFields& source) {
+                                          const DetectorCells& source) {
   std::vector<DetectorId> written;
   const auto first = groupCopyFirst(id);
   if (!first) return written;
-  const DetectorFields copy = groupCopyFields(source);
+  const DetectorCells copy = groupCopyFields(source);
   last = std::clamp(last, *first, kDetectorsPerLine);
   // One write of the file for the whole run; what was written before a failure still reaches it.
   IniFile::Batch batch(table);
@@ -238,7 +218,7 @@ SmokeLink smokeLinkToSave(const SmokeLink& loaded, const SmokeLink& shown) {
 
 // ---- Address modules
 
-std::vector<ModuleDevice> moduleDevices(const CompositionTexts& composition) {
+std::vector<ModuleDevice> moduleDevices(const LineCountTexts& composition) {
   std::vector<ModuleDevice> devices;
   for (int device = 0; device < kDeviceCount; ++device) {
     const LineCountValue lines =

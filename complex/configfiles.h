@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <array>
 
 #include "common/valueforms.h"
 
@@ -41,13 +40,6 @@ void removeDetectorTables(const QString& configFile);
 // [АДРЕС ПУ-П], [ПРИБОРЫ] (the console with consoleLineCount, every panel absent),
 // [ОБЩИЙ ПЛАН], [ЗОНА] ("ЗОНА 1".."ЗОНА 256"), [ПЛАН ЗОНЫ ], [БКА] (64 free slots).
 void writeNewConfig(IniFile& ini, const QString& consoleLineCount);
-
-// The line-count text of each device from [ПРИБОРЫ], index = device digit; "НЕТ" when missing.
-using CompositionTexts = std::array<QString, kDeviceCount>;
-CompositionTexts readComposition(const IniFile& ini);
-// The first device whose text is "НЕТ", or -1 when every device is present: the one composition
-// box that stays open for the user to add the next panel.
-int firstAbsentDevice(const CompositionTexts& composition);
 
 // Text that a configuration file value can hold: Windows-1251 only, no line break (it would split
 // the INI line), no NUL.
