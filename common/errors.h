@@ -5,6 +5,9 @@
 
 namespace kalvo {
 
+// The caption of the programs' error messages.
+inline const QString kErrorCaption = QStringLiteral("ОШИБКА");
+
 // An error whose message is shown to the user as it stands (by the handler guard) and ends the
 // action where it was raised.
 class Error : public std::runtime_error {

@@ -6,6 +6,8 @@ namespace kalvo {
 
 LineWait::LineWait(QObject* parent) : QObject(parent) {
   timer_.setSingleShot(true);
+  // A time-out is never shorter than asked: coarse timers may fire up to 5 % early.
+  timer_.setTimerType(Qt::PreciseTimer);
   connect(&timer_, &QTimer::timeout, this, [this] { end(Outcome::TimedOut); });
 }
 

@@ -57,6 +57,7 @@ inline constexpr int kZoneGroupSize = 32;     // zones per group: 8 groups
 inline constexpr int kModuleSlotCount = 64;   // [БКА] "АДРЕС 1" to "АДРЕС 64"
 inline constexpr int kSlotsPerLine = 64;      // a line page: slots 0..59 detectors 01..60,
 inline constexpr int kDetectorsPerLine = 60;  // the last four carry no detector
+inline constexpr int kScenarioCount = 64;     // [СЦЕНАРИЙ 01] to [СЦЕНАРИЙ 64]
 
 // ---- `LineCountValue`: a device's entry in [ПРИБОРЫ]: absent, 4 or 8 detector lines.
 

@@ -129,6 +129,14 @@ void writeZoneNames(IniFile& ini, const QStringList& names) {
   batch.commit();
 }
 
+bool configHasScenarioModes(const IniFile& config) {
+  for (int scenario = 1; scenario <= kScenarioCount; ++scenario) {
+    const int mode = config.ReadInteger(scenarioSection(scenario), kScenarioModeKey, -1);
+    if (scenarioModeFromNumber(mode)) return true;
+  }
+  return false;
+}
+
 QString menuBankPath() { return besideProgram(QStringLiteral("\\LNG\\rus.lng")); }
 
 QString sourceText(const QString& configFile) {

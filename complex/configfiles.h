@@ -51,6 +51,10 @@ QStringList readZoneNames(const IniFile& ini);
 // (a character outside Windows-1251, a line break) throws kalvo::Error before anything is written.
 void writeZoneNames(IniFile& ini, const QStringList& names);
 
+// Whether the scenario list would show a mode for some scenario: "РЕЖИМ" of [СЦЕНАРИЙ 01] to
+// [СЦЕНАРИЙ 64] holds 1 to 7.
+bool configHasScenarioModes(const IniFile& config);
+
 // The console's menu-text bank beside the program ("LNG/rus.lng").
 QString menuBankPath();
 

@@ -18,6 +18,8 @@
 #include <memory>
 
 #include "common/inifile.h"
+#include "common/linewait.h"
+#include "common/qtclock.h"
 #include "common/services.h"
 #include "complex/configfiles.h"
 #include "complex/configstate.h"
@@ -25,6 +27,7 @@
 #include "configurator/transfer/consoletransfer.h"
 #include "configurator/transfer/transfertexts.h"
 #include "configurator/transfer/transferwindow.h"
+#include "port/commportlink.h"
 #include "tests/support/emulator/blockconsole.h"
 #include "tests/support/emulator/emulatedline.h"
 
@@ -139,7 +142,10 @@ Figures run(bool write, const kalvo::TransferTiming& timing, const QString& fold
   console.setMemory(memory);
   EmulatedLine emulated(kConsolePort, console, line);
 
-  kalvo::ConsoleTransfer transfer(window);
+  kalvo::CommPortLink port;
+  kalvo::LineWait wait;
+  kalvo::EventLoopClock clock(wait);
+  kalvo::ConsoleTransfer transfer(window, port, clock);
   transfer.setTiming(timing);
   transfer.setMenuBankPath(makeBank(folder));
   if (write) {

@@ -26,15 +26,14 @@ inline const QString kNoConsoleForRead =
 inline const QString kNoConsoleCaption = QStringLiteral("Ошибка");
 // With the trailing blank.
 inline const QString kLostLink = QStringLiteral("Нет связи с ПУ-П ");
-inline const QString kErrorCaption = QStringLiteral("ОШИБКА");
 inline const QString kWriteFinished = QStringLiteral("Запись конфигурации в ПУ-П закончена");
 inline const QString kReadFinishedSave =
     QStringLiteral("Чтение конфигурации из ПУ-П закончена. Сохранить?");
 inline const QString kInformationCaption = QStringLiteral("ИНФОРМАЦИЯ");
 // Followed by the path of the menu-text file.
 inline const QString kBankMissing = QStringLiteral("Не найден системный файл ");
-// A menu-text file of the wrong size: the console would take a bank of other texts.
-QString bankSizeMessage(const QString& path, qint64 size);
+// Added to the refusal of a detector table that cannot be read, when a write stops at it.
+inline const QString kWriteCancelled = QStringLiteral(" Запись в ПУ-П отменена.");
 
 // The sound of a finished transfer, beside the program.
 inline const QString kTransferSound = QStringLiteral("notify.wav");

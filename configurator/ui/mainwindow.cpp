@@ -17,13 +17,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "common/errors.h"
 #include "common/guard.h"
+#include "common/linewait.h"
 #include "common/paths.h"
+#include "common/qtclock.h"
 #include "common/valueforms.h"
 #include "complex/configfiles.h"
 #include "complex/elements.h"
 #include "configurator/image/encoder/encodersource.h"
 #include "configurator/transfer/consoletransfer.h"
+#include "configurator/transfer/menubank.h"
 #include "configurator/transfer/transferwindow.h"
 #include "configurator/ui/about.h"
 #include "configurator/ui/alarmscreen.h"
@@ -31,6 +35,7 @@
 #include "configurator/ui/elementdialog.h"
 #include "configurator/ui/statusbar.h"
 #include "configurator/ui/stringgrid.h"
+#include "port/commportlink.h"
 
 namespace kalvo {
 namespace {
@@ -337,10 +342,9 @@ void TForm1::RecoverySend() {
           QString(), MsgIcon::Question, MsgYes | MsgNo) != MsgYes) {
     return;
   }
-  const QString bank = menuBankPath();
-  if (!QFileInfo(bank).isFile()) {
-    dialogs().messageBox(this, QStringLiteral("Не найден системный файл ") + bank,
-                         QStringLiteral("ОШИБКА"), MsgIcon::Error, MsgOk);
+  const MenuBankCheck bank = checkMenuBank(menuBankPath());
+  if (bank.missing()) {
+    showMessage(this, bank.message, kErrorCaption, MsgIcon::Error);
     return;
   }
   state_.RecoveryMode = true;
@@ -550,8 +554,12 @@ void TForm1::LoadSmokeTab() {
 
 ConsoleTransfer& TForm1::Transfer() {
   if (!transfer_) {
+    CommPort1 = std::make_unique<CommPortLink>();
+    Timer1 = new LineWait(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    clock_ = std::make_unique<EventLoopClock>(*Timer1);
     transferView_ = std::make_unique<TransferView>(*this);
-    transfer_ = std::make_unique<ConsoleTransfer>(*transferView_);
+    transfer_ = std::make_unique<ConsoleTransfer>(*transferView_, *CommPort1, *clock_);
   }
   return *transfer_;
 }

@@ -19,7 +19,10 @@ class QToolButton;
 namespace kalvo {
 
 class AlarmScreen;
+class CommPortLink;
 class ConsoleTransfer;
+class EventLoopClock;
+class LineWait;
 class StatusBar;
 class StringGrid;
 class TForm3;
@@ -119,10 +122,13 @@ class TForm1 : public QMainWindow {
   void ReadConfigExecute();   // read from the console
   void WriteConfigExecute();  // write into the console
   void PrintConfigExecute();  // detector report
-  // Closes the serial port, whatever state it is in; the transfer's port is closed here.
+  // Closes the serial port, whatever state it is in.
   void CloseCommPort();
-  // The transfer to and from the console, with its CommPort1 and Timer1; made at first use.
+  // The transfer to and from the console over CommPort1 with the waits of Timer1; all three are
+  // made at first use.
   ConsoleTransfer& Transfer();
+  std::unique_ptr<CommPortLink> CommPort1;
+  LineWait* Timer1 = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -136,7 +142,8 @@ class TForm1 : public QMainWindow {
   void setFileActions(bool open, bool read, bool transfer);
 
   ConfigState state_;
-  std::unique_ptr<TransferView> transferView_;  // declared first: the transfer uses it
+  std::unique_ptr<EventLoopClock> clock_;
+  std::unique_ptr<TransferView> transferView_;  // declared before the transfer, which uses it
   std::unique_ptr<ConsoleTransfer> transfer_;
 };
 

@@ -30,11 +30,11 @@
 #include "common/inifile.h"
 #include "common/linewait.h"
 #include "common/paths.h"
+#include "common/qtclock.h"
 #include "common/services.h"
 #include "service/settings/servicefiles.h"
 #include "service/ui/about.h"
 #include "service/ui/controls.h"
-#include "service/ui/qtadapters.h"
 
 namespace kalvo::service {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "service/protocol/consoleport.h"
+#include "port/consoleport.h"
 #include "service/protocol/consoleprotocol.h"
 #include "service/protocol/timing.h"
 
@@ -21,14 +21,14 @@ class QTimer;
 class QTreeWidget;
 
 namespace kalvo {
+class EventLoopClock;
 class IniFile;
 class LineWait;
+class QtPollTimer;
 }  // namespace kalvo
 
 namespace kalvo::service {
 
-class EventLoopClock;
-class QtPollTimer;
 class TRadioGroup;
 class TShape;
 

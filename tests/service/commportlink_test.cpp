@@ -5,9 +5,9 @@
 #include <QTimer>
 
 #include "common/linewait.h"
+#include "common/qtclock.h"
 #include "port/commport.h"
-#include "service/ui/commportlink.h"
-#include "service/ui/qtadapters.h"
+#include "service/ui/serviceport.h"
 #include "tests/service/protocolfixture.h"
 #include "tests/support/serial/fakeserial.h"
 #include "tests/support/serial/ptyport.h"
@@ -53,7 +53,8 @@ class PtyConsole {
 TEST(CommPortLinkTest, CarriesAnExchangeOverTheSerialPortComponent) {
   PtyConsole console;
   ASSERT_TRUE(console.ok());
-  CommPortLink link;
+  const auto port = makeServiceCommPort();
+  CommPortLink& link = *port;
   EXPECT_EQ(link.component().objectName(), QStringLiteral("CommPort1"));
   EXPECT_EQ(link.component().Baud(), 4800);
   LineWait wait;
@@ -75,7 +76,7 @@ TEST(CommPortLinkTest, CarriesAnExchangeOverTheSerialPortComponent) {
   EXPECT_EQ(console.frames[0], frameBytes(9, 0x20, 0x82, 0, 0));
   EXPECT_EQ(view.lamp(), Lamp::Green);
   EXPECT_EQ(view.frames, std::vector<Bytes>{frameBytes(0x20, 9, 0x82, 0, 0)});
-  EXPECT_EQ(link.Parity(), LineParity::Space);
+  EXPECT_EQ(link.Parity(), paSpace);
   EXPECT_TRUE(timer2.isActive());
   EXPECT_EQ(timer2.interval(), 1000);
 
@@ -96,7 +97,8 @@ TEST(CommPortLinkTest, CarriesAnExchangeOverTheSerialPortComponent) {
 TEST(CommPortLinkTest, LocalModeSendsOnlyTheAddressByteWithMarkParity) {
   const kalvo::test::ScopedPortTiming portTiming{kalvo::test::ScopedPortTiming::withoutPauses()};
   kalvo::test::FakeSerialPort device{6};
-  CommPortLink link;
+  const auto port = makeServiceCommPort();
+  CommPortLink& link = *port;
   LineWait wait;
   EventLoopClock clock(wait);
   QTimer timer2;

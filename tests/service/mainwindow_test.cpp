@@ -24,7 +24,6 @@
 #include "common/paths.h"
 #include "service/ui/controls.h"
 #include "service/ui/mainwindow.h"
-#include "tests/service/fakeport.h"
 #include "tests/service/protocolfixture.h"
 #include "tests/support/fakeservices.h"
 #include "tests/support/testfiles.h"
@@ -396,7 +395,7 @@ TEST_F(ServiceWindowTest, PollingShowsItsExchangesInTheWindow) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.ComboBox1->count() >= 2; }, 10000));
   EXPECT_EQ(w.ComboBox1->itemText(0), QStringLiteral("20 00 00 00 00 00 DF"));
   EXPECT_EQ(w.ComboBox1->currentText(), w.ComboBox1->itemText(w.ComboBox1->count() - 1));
-  EXPECT_EQ(fake->sent[0].parity, LineParity::Mark);
+  EXPECT_EQ(fake->sent[0].parity, paMark);
   EXPECT_EQ(w.Panel13->text(), QStringLiteral("          КОМАНДА: ПРОВЕРКА СВЯЗИ ПУ"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.Shape1->BrushColor() == QColor(0, 0x80, 0); }, 5000));
 

@@ -2,6 +2,8 @@
 // closing the window while one runs.
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QTabWidget>
@@ -106,7 +108,7 @@ TEST_F(WindowTransferTest, F9WritesTheOpenConfigurationWithTheScreensShownButClo
   EXPECT_EQ(form.ProgressBar1->value(), 0);
   EXPECT_EQ(after.status, QString());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-  EXPECT_TRUE(form.Transfer().CommPort1.Open());
+  EXPECT_TRUE(form.Transfer().CommPort1().Open());
 }
 
 TEST_F(WindowTransferTest, F8ReadsTheConsoleWithTheScreensHiddenThenOpensWhatItSaved) {
@@ -169,8 +171,34 @@ TEST_F(WindowTransferTest, ClosingDuringATransferEndsItFirstAndKeyCommandsWait) 
   EXPECT_LT(console.lastSession().blocks.size(), 100U);
   // The close comes once the transfer has returned, and closes the port.
   EXPECT_TRUE(processUntil([&] { return !form.isVisible(); }));
-  EXPECT_FALSE(form.Transfer().CommPort1.Open());
+  EXPECT_FALSE(form.Transfer().CommPort1().Open());
   EXPECT_TRUE(line.pty().waitProgramClosed());
+}
+
+// The write reads every present device's table through the grid's loader, as a table button does:
+// a table that exists but cannot be read stops the write with the refusal the encoder's file source
+// gives, before anything is built or sent, instead of writing that device empty.
+TEST_F(WindowTransferTest, F9RefusesATableThatCannotBeReadAndSendsNothing) {
+  const QString config = writeTestConfig(folder);
+  form.FileOpen1Accept(config);
+  const QString table = folder.file(QStringLiteral("obj.tb1"));
+  ASSERT_TRUE(QDir().mkdir(table));
+  BlockConsole console;
+  EmulatedLine line(3, console);
+
+  form.WriteConfig->trigger();
+
+  ASSERT_EQ(fakeDialogs().messages.size(), 1U);
+  EXPECT_EQ(fakeDialogs().messages[0].text,
+            QStringLiteral("Не удалось прочитать таблицу извещателей %1. Запись в ПУ-П отменена.")
+                .arg(table));
+  EXPECT_EQ(fakeDialogs().messages[0].icon, MsgIcon::Error);
+  EXPECT_TRUE(console.sessions().empty());
+  EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("obj.bin"))));
+  const WindowState after = now();
+  EXPECT_FALSE(after.running);
+  EXPECT_EQ(after.actions, (std::array<bool, 6>{true, true, true, true, true, true}));
+  EXPECT_TRUE(after.screensVisible && after.screensEnabled);
 }
 
 }  // namespace

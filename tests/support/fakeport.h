@@ -6,14 +6,14 @@
 #include <functional>
 #include <vector>
 
-#include "service/protocol/consoleport.h"
+#include "port/consoleport.h"
 
-namespace kalvo::service::test {
+namespace kalvo::test {
 
 using std::chrono::milliseconds;
 
-// A serial port with the behaviour the protocol relies on, driven by a scheduler (the virtual
-// clock in protocol tests, Qt timers in window tests):
+// A serial port with the behaviour the protocol engines rely on, driven by a scheduler (the
+// virtual clock in engine tests, Qt timers in window tests):
 // - written bytes wait in the transmit buffer and leave together at the writer's next pass,
 //   `writerDelay` after the first of them, each with the parity set at that moment;
 // - bytes arrive by receive(); the trigger is raised when they arrive and again every 500 ms
@@ -27,18 +27,23 @@ class FakePort final : public ConsolePort {
   FakePort(Schedule schedule, Now now);
 
   // ConsolePort
+  bool Exists(int comNumber) const override { return !exists || exists(comNumber); }
   bool Open() const override { return open_; }
   void setOpen(bool open) override;
   int ComNumber() const override { return comNumber_; }
   void setComNumber(int number) override { comNumber_ = number; }
-  LineParity Parity() const override { return parity_; }
-  void setParity(LineParity parity) override { parity_ = parity; }
+  TBaudRate BaudRate() const override { return baudRate_; }
+  void setBaudRate(TBaudRate rate) override { baudRate_ = rate; }
+  TParity Parity() const override { return parity_; }
+  void setParity(TParity parity) override { parity_ = parity; }
   bool DTR() const override { return dtr_; }
   void setDTR(bool on) override { dtr_ = on; }
   bool RTS() const override { return rts_; }
   void setRTS(bool on) override { rts_ = on; }
   void WriteByte(std::uint8_t b) override;
+  int Write(const std::uint8_t* data, int count) override;
   std::uint8_t ReadByte() override;
+  int Read(std::uint8_t* data, int count) override;
   int InCount() const override { return static_cast<int>(rx_.size()); }
   int OutFree() const override { return outSize - static_cast<int>(tx_.size()); }
   void PurgeIn() override { rx_.clear(); }
@@ -49,7 +54,7 @@ class FakePort final : public ConsolePort {
   // The line side.
   struct SentByte {
     std::uint8_t value;
-    LineParity parity;
+    TParity parity;
     milliseconds time;
   };
   std::vector<SentByte> sent;  // bytes that left the port, in order
@@ -61,10 +66,14 @@ class FakePort final : public ConsolePort {
   void raiseTrigger(int count);
   void putWaiting(const std::vector<std::uint8_t>& bytes);  // into the buffer, without an event
 
-  // Called after every successful open (a link unit answers it) and for each complete frame
-  // that left the port: 7 bytes after an open or after a byte sent with mark parity.
+  // Called after every successful open (a link unit answers it), for each byte as it leaves the
+  // port, and for each complete frame of the service console's bus that left: 7 bytes after an
+  // open or after a byte sent with mark parity.
   std::function<void()> onOpened;
+  std::function<void(std::uint8_t byte)> onSent;
   std::function<void(const std::vector<std::uint8_t>& frame)> onFrame;
+  // Which port numbers exist (Exists); every one when not set.
+  std::function<bool(int comNumber)> exists;
 
   bool openFails = false;
   int outSize = 4096;
@@ -82,7 +91,8 @@ class FakePort final : public ConsolePort {
   TriggerHandler trigger_;
   bool open_ = false;
   int comNumber_ = 1;
-  LineParity parity_ = LineParity::None;
+  TBaudRate baudRate_ = cbr19200;
+  TParity parity_ = paNone;
   bool dtr_ = false;
   bool rts_ = false;
   int tag_ = 0;
@@ -94,4 +104,4 @@ class FakePort final : public ConsolePort {
   unsigned generation_ = 0;  // a close forgets what was under way
 };
 
-}  // namespace kalvo::service::test
+}  // namespace kalvo::test

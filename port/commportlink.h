@@ -2,37 +2,40 @@
 
 #include <memory>
 
-#include "service/protocol/consoleport.h"
+#include "port/consoleport.h"
 
 namespace kalvo {
+
 class TCommPort;
-}
 
-namespace kalvo::service {
-
-// CommPort1 of the service console: the serial port component with the window's stored values
-// (COM1, 4800 baud, no parity, 8 data bits, one stop bit, 2048/4096-byte buffers, closed).
+// The serial port component TCommPort (object name "CommPort1", the component's own stored
+// values until the program sets its own) behind the protocol engines' port interface.
 class CommPortLink final : public ConsolePort {
  public:
   CommPortLink();
-  ~CommPortLink() override;
+  ~CommPortLink() override;  // closes the port
   CommPortLink(const CommPortLink&) = delete;
   CommPortLink& operator=(const CommPortLink&) = delete;
 
   TCommPort& component() { return *port_; }
 
+  bool Exists(int comNumber) const override;
   bool Open() const override;
   void setOpen(bool open) override;
   int ComNumber() const override;
   void setComNumber(int number) override;
-  LineParity Parity() const override;
-  void setParity(LineParity parity) override;
+  TBaudRate BaudRate() const override;
+  void setBaudRate(TBaudRate rate) override;
+  TParity Parity() const override;
+  void setParity(TParity parity) override;
   bool DTR() const override;
   void setDTR(bool on) override;
   bool RTS() const override;
   void setRTS(bool on) override;
   void WriteByte(std::uint8_t b) override;
+  int Write(const std::uint8_t* data, int count) override;
   std::uint8_t ReadByte() override;
+  int Read(std::uint8_t* data, int count) override;
   int InCount() const override;
   int OutFree() const override;
   void PurgeIn() override;
@@ -45,4 +48,4 @@ class CommPortLink final : public ConsolePort {
   TriggerHandler handler_;
 };
 
-}  // namespace kalvo::service
+}  // namespace kalvo

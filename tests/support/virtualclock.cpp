@@ -1,8 +1,8 @@
-#include "tests/service/virtualclock.h"
+#include "tests/support/virtualclock.h"
 
 #include <algorithm>
 
-namespace kalvo::service::test {
+namespace kalvo::test {
 
 void VirtualClock::after(milliseconds delay, std::function<void()> action) {
   events_.emplace(std::make_pair(now_ + std::max(delay, milliseconds(0)), nextSeq_++),
@@ -75,4 +75,4 @@ void VirtualTimer::arm() {
   });
 }
 
-}  // namespace kalvo::service::test
+}  // namespace kalvo::test

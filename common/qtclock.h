@@ -1,13 +1,13 @@
 #pragma once
 
+#include "common/lineclock.h"
 #include "common/linewait.h"
-#include "service/protocol/lineclock.h"
 
 class QTimer;
 
-namespace kalvo::service {
+namespace kalvo {
 
-// The protocol's waits in the program: a nested event loop, one at a time (LineWait).
+// The waits of a protocol engine in the program: a nested event loop, one at a time (LineWait).
 class EventLoopClock final : public LineClock {
  public:
   explicit EventLoopClock(LineWait& wait) : wait_(wait) {}
@@ -20,7 +20,7 @@ class EventLoopClock final : public LineClock {
   LineWait& wait_;
 };
 
-// The poll timer of the window.
+// A window's repeating timer behind the PollTimer interface.
 class QtPollTimer final : public PollTimer {
  public:
   explicit QtPollTimer(QTimer& timer) : timer_(timer) {}
@@ -34,4 +34,4 @@ class QtPollTimer final : public PollTimer {
   QTimer& timer_;
 };
 
-}  // namespace kalvo::service
+}  // namespace kalvo

@@ -1,8 +1,8 @@
-#include "service/ui/qtadapters.h"
+#include "common/qtclock.h"
 
 #include <QTimer>
 
-namespace kalvo::service {
+namespace kalvo {
 
 LineClock::Outcome EventLoopClock::wait(std::chrono::milliseconds timeout) {
   switch (wait_.wait(timeout)) {
@@ -26,4 +26,4 @@ void QtPollTimer::stop() { timer_.stop(); }
 
 bool QtPollTimer::isActive() const { return timer_.isActive(); }
 
-}  // namespace kalvo::service
+}  // namespace kalvo

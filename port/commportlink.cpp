@@ -1,54 +1,11 @@
-#include "service/ui/commportlink.h"
+#include "port/commportlink.h"
 
 #include "port/commport.h"
 
-namespace kalvo::service {
-
-namespace {
-
-TParity toComponent(LineParity p) {
-  switch (p) {
-    case LineParity::None:
-      return paNone;
-    case LineParity::Odd:
-      return paOdd;
-    case LineParity::Even:
-      return paEven;
-    case LineParity::Mark:
-      return paMark;
-    case LineParity::Space:
-      return paSpace;
-  }
-  return paNone;
-}
-
-LineParity fromComponent(TParity p) {
-  switch (p) {
-    case paNone:
-      return LineParity::None;
-    case paOdd:
-      return LineParity::Odd;
-    case paEven:
-      return LineParity::Even;
-    case paMark:
-      return LineParity::Mark;
-    case paSpace:
-      return LineParity::Space;
-  }
-  return LineParity::None;
-}
-
-}  // namespace
+namespace kalvo {
 
 CommPortLink::CommPortLink() : port_(std::make_unique<TCommPort>()) {
   port_->setObjectName(QStringLiteral("CommPort1"));
-  port_->setComNumber(1);
-  port_->setBaudRate(cbr4800);
-  port_->setParity(paNone);
-  port_->setStopbits(sb1_0);
-  port_->setDatabits(8);
-  port_->setInSize(2048);
-  port_->setOutSize(4096);
   port_->OnTriggerAvail = [this](QObject*, std::uint16_t count) {
     if (handler_) handler_(count);
   };
@@ -60,22 +17,27 @@ CommPortLink::~CommPortLink() {
   port_->setOpen(false);
 }
 
+bool CommPortLink::Exists(int comNumber) const { return comPortExists(comNumber); }
 bool CommPortLink::Open() const { return port_->Open(); }
 void CommPortLink::setOpen(bool open) { port_->setOpen(open); }
 int CommPortLink::ComNumber() const { return port_->ComNumber(); }
 void CommPortLink::setComNumber(int number) { port_->setComNumber(number); }
-LineParity CommPortLink::Parity() const { return fromComponent(port_->Parity()); }
-void CommPortLink::setParity(LineParity parity) { port_->setParity(toComponent(parity)); }
+TBaudRate CommPortLink::BaudRate() const { return port_->BaudRate(); }
+void CommPortLink::setBaudRate(TBaudRate rate) { port_->setBaudRate(rate); }
+TParity CommPortLink::Parity() const { return port_->Parity(); }
+void CommPortLink::setParity(TParity parity) { port_->setParity(parity); }
 bool CommPortLink::DTR() const { return port_->DTR(); }
 void CommPortLink::setDTR(bool on) { port_->setDTR(on); }
 bool CommPortLink::RTS() const { return port_->RTS(); }
 void CommPortLink::setRTS(bool on) { port_->setRTS(on); }
 void CommPortLink::WriteByte(std::uint8_t b) { port_->WriteByte(b); }
+int CommPortLink::Write(const std::uint8_t* data, int count) { return port_->Write(data, count); }
 std::uint8_t CommPortLink::ReadByte() { return port_->ReadByte(); }
+int CommPortLink::Read(std::uint8_t* data, int count) { return port_->Read(data, count); }
 int CommPortLink::InCount() const { return port_->InCount(); }
 int CommPortLink::OutFree() const { return port_->OutFree(); }
 void CommPortLink::PurgeIn() { port_->PurgeIn(); }
 int CommPortLink::Tag() const { return port_->Tag(); }
 void CommPortLink::setTag(int tag) { port_->setTag(tag); }
 
-}  // namespace kalvo::service
+}  // namespace kalvo

@@ -1,8 +1,9 @@
-#include "tests/service/fakeport.h"
+#include "tests/support/fakeport.h"
 
+#include <algorithm>
 #include <utility>
 
-namespace kalvo::service::test {
+namespace kalvo::test {
 
 namespace {
 constexpr int kInSize = 2048;
@@ -51,13 +52,26 @@ void FakePort::writerPass() {
     const std::uint8_t b = tx_.front();
     tx_.pop_front();
     sent.push_back({b, parity_, now_()});
-    if (parity_ == LineParity::Mark) frame_.clear();
+    if (onSent) onSent(b);
+    if (parity_ == paMark) frame_.clear();
     frame_.push_back(b);
     if (frame_.size() == kFrameBytes) {
       const std::vector<std::uint8_t> frame = std::exchange(frame_, {});
       if (onFrame) onFrame(frame);
     }
   }
+}
+
+int FakePort::Write(const std::uint8_t* data, int count) {
+  const int taken = open_ ? std::min(count, OutFree()) : 0;
+  for (int i = 0; i < taken; ++i) WriteByte(data[i]);
+  return taken;
+}
+
+int FakePort::Read(std::uint8_t* data, int count) {
+  const int taken = std::min(count, InCount());
+  for (int i = 0; i < taken; ++i) data[i] = ReadByte();
+  return taken;
 }
 
 std::uint8_t FakePort::ReadByte() {
@@ -107,4 +121,4 @@ void FakePort::scheduleRepeat() {
   });
 }
 
-}  // namespace kalvo::service::test
+}  // namespace kalvo::test

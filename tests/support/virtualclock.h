@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "service/protocol/lineclock.h"
+#include "common/lineclock.h"
 
-namespace kalvo::service::test {
+namespace kalvo::test {
 
 using std::chrono::milliseconds;
 
@@ -73,4 +73,4 @@ class VirtualTimer final : public PollTimer {
   std::uint64_t generation_ = 0;
 };
 
-}  // namespace kalvo::service::test
+}  // namespace kalvo::test
