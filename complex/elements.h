@@ -42,7 +42,6 @@ struct ElementName {
 // drive the positions and file names taken from it.
 std::optional<ElementName> parseElementName(const QString& caption);
 
-inline const QString kElementErrorCaption = QStringLiteral("ОШИБКА");
 QString malformedElementText(const QString& caption);
 
 // ---- Detectors

@@ -22,13 +22,10 @@ bool CommPortLink::Open() const { return port_->Open(); }
 void CommPortLink::setOpen(bool open) { port_->setOpen(open); }
 int CommPortLink::ComNumber() const { return port_->ComNumber(); }
 void CommPortLink::setComNumber(int number) { port_->setComNumber(number); }
-TBaudRate CommPortLink::BaudRate() const { return port_->BaudRate(); }
 void CommPortLink::setBaudRate(TBaudRate rate) { port_->setBaudRate(rate); }
 TParity CommPortLink::Parity() const { return port_->Parity(); }
 void CommPortLink::setParity(TParity parity) { port_->setParity(parity); }
-bool CommPortLink::DTR() const { return port_->DTR(); }
 void CommPortLink::setDTR(bool on) { port_->setDTR(on); }
-bool CommPortLink::RTS() const { return port_->RTS(); }
 void CommPortLink::setRTS(bool on) { port_->setRTS(on); }
 void CommPortLink::WriteByte(std::uint8_t b) { port_->WriteByte(b); }
 int CommPortLink::Write(const std::uint8_t* data, int count) { return port_->Write(data, count); }

@@ -24,13 +24,10 @@ class CommPortLink final : public ConsolePort {
   void setOpen(bool open) override;
   int ComNumber() const override;
   void setComNumber(int number) override;
-  TBaudRate BaudRate() const override;
   void setBaudRate(TBaudRate rate) override;
   TParity Parity() const override;
   void setParity(TParity parity) override;
-  bool DTR() const override;
   void setDTR(bool on) override;
-  bool RTS() const override;
   void setRTS(bool on) override;
   void WriteByte(std::uint8_t b) override;
   int Write(const std::uint8_t* data, int count) override;

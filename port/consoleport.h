@@ -27,13 +27,10 @@ class ConsolePort {
   virtual void setOpen(bool open) = 0;
   virtual int ComNumber() const = 0;
   virtual void setComNumber(int number) = 0;
-  virtual TBaudRate BaudRate() const = 0;
   virtual void setBaudRate(TBaudRate rate) = 0;
   virtual TParity Parity() const = 0;
   virtual void setParity(TParity parity) = 0;
-  virtual bool DTR() const = 0;
   virtual void setDTR(bool on) = 0;
-  virtual bool RTS() const = 0;
   virtual void setRTS(bool on) = 0;
 
   // A byte that finds the transmit buffer full is dropped (check OutFree first).

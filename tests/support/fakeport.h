@@ -32,13 +32,10 @@ class FakePort final : public ConsolePort {
   void setOpen(bool open) override;
   int ComNumber() const override { return comNumber_; }
   void setComNumber(int number) override { comNumber_ = number; }
-  TBaudRate BaudRate() const override { return baudRate_; }
   void setBaudRate(TBaudRate rate) override { baudRate_ = rate; }
   TParity Parity() const override { return parity_; }
   void setParity(TParity parity) override { parity_ = parity; }
-  bool DTR() const override { return dtr_; }
   void setDTR(bool on) override { dtr_ = on; }
-  bool RTS() const override { return rts_; }
   void setRTS(bool on) override { rts_ = on; }
   void WriteByte(std::uint8_t b) override;
   int Write(const std::uint8_t* data, int count) override;

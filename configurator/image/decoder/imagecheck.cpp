@@ -1,5 +1,7 @@
 #include "configurator/image/decoder/imagecheck.h"
 
+#include "common/errors.h"
+
 #include <QStringList>
 #include <algorithm>
 
@@ -97,7 +99,7 @@ ImageCheck ValidateImage(const ConfigImage& image) {
     check.message = QStringLiteral(
         "В считанной памяти ПУ-П нет конфигурации: прибор не был сконфигурирован.\n"
         "Файлы конфигурации не созданы.");
-    check.caption = kImageRefusedCaption;
+    check.caption = kErrorCaption;
     return check;
   }
 
@@ -114,7 +116,7 @@ ImageCheck ValidateImage(const ConfigImage& image) {
                         "Считанная из ПУ-П память не содержит правильной конфигурации:\n%1\n"
                         "Файлы конфигурации не созданы.")
                         .arg(issueList(fatal));
-    check.caption = kImageRefusedCaption;
+    check.caption = kErrorCaption;
     return check;
   }
 

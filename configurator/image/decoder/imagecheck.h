@@ -36,8 +36,7 @@ struct ImageCheck {
 
 ImageCheck ValidateImage(const ConfigImage& image);
 
-// Captions of the messages.
-inline const QString kImageRefusedCaption = QStringLiteral("ОШИБКА");
+// Caption of the question about a doubtful image; a refused one is an error ("ОШИБКА").
 inline const QString kImageDoubtfulCaption = QStringLiteral("Предупреждение");
 
 // The issue in words for the user, with the address and the bytes involved.

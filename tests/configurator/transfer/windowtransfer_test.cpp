@@ -18,6 +18,7 @@
 #include "configurator/ui/statusbar.h"
 #include "configurator/ui/stringgrid.h"
 #include "tests/configurator/transfer/transfertest.h"
+#include "tests/configurator/ui/windowchecks.h"
 #include "tests/support/fakeservices.h"
 
 namespace kalvo::test {
@@ -34,6 +35,7 @@ struct WindowState {
   bool screensVisible = false;
   bool screensEnabled = false;
   bool progressVisible = false;
+  bool toolbarUnderMenuBar = false;
   QString status;
 };
 
@@ -58,6 +60,7 @@ class WindowTransferTest : public ::testing::Test {
     s.screensVisible = form.PageControl1->isVisible();
     s.screensEnabled = form.PageControl1->isEnabled();
     s.progressVisible = form.ProgressBar1->isVisible();
+    s.toolbarUnderMenuBar = toolbarUnderMenuBar(form);
     s.status = form.StatusBar1->PanelText(1);
     return s;
   }
@@ -127,6 +130,7 @@ TEST_F(WindowTransferTest, F8ReadsTheConsoleWithTheScreensHiddenThenOpensWhatItS
   EXPECT_TRUE(during->running);
   EXPECT_EQ(during->actions, (std::array<bool, 6>{}));
   EXPECT_FALSE(during->screensVisible);
+  EXPECT_TRUE(during->toolbarUnderMenuBar);
   EXPECT_TRUE(during->progressVisible);
   EXPECT_EQ(during->status, kReadMenuStatus);
 
