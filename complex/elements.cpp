@@ -130,8 +130,7 @@ StoredRelay readRelay(const IniFile& config, const QString& section) {
   } else if (relayModeUsesGroup(s.mode)) {
     // "ЗОНА" holds group - 1. A value edited by hand past the eight groups must not overflow
     // here; the group spin shows 1..8 whatever it holds.
-    s.group =
-        std::clamp(config.ReadInteger(section, kRelayZoneKey, -1), -1, kRelayGroupCount - 1) + 1;
+    s.group = std::clamp(config.ReadInteger(section, kRelayZoneKey, -1), -1, kGroupCount - 1) + 1;
   }
   s.delay = config.ReadInteger(section, kRelayDelayKey, 0);
   // Any value but 0 is a pulse (a supervised) output, as the image encoder reads it.
@@ -207,7 +206,7 @@ int shownSmokeObject(int object) {
   return object >= 0 && object < count ? object : -1;
 }
 
-int shownSmokeDirection(int direction) { return std::clamp(direction, 1, kSmokeDirections); }
+int shownSmokeDirection(int direction) { return std::clamp(direction, 1, kSmokeDirectionCount); }
 
 SmokeLink smokeLinkToSave(const SmokeLink& loaded, const SmokeLink& shown) {
   SmokeLink link = shown;

@@ -84,8 +84,6 @@ struct SmokeLink {
   bool operator==(const SmokeLink&) const = default;
 };
 
-inline constexpr int kRelayGroupCount = 8;  // group modes: groups 1..8
-
 struct RelaySettings {
   RelayMode mode = RelayMode::None;
   QString zone;   // zone modes
@@ -122,10 +120,9 @@ std::optional<QString> relayZoneRefusal(RelayMode mode, const QString& zoneText,
 // Items of the object list of the smoke-removal link: "нет", the fans and equipment, then
 // "ЭМ клапан 1".."ЭМ клапан 27" (32 items).
 QStringList smokeObjectItems();
-inline constexpr int kSmokeDirections = 4;  // the direction box offers 1..4
 
 // What the smoke-removal controls show for a stored link: the object's list index (-1, no item,
-// past the list) and the direction held to 1..kSmokeDirections.
+// past the list) and the direction held to 1..kSmokeDirectionCount.
 int shownSmokeObject(int object);
 int shownSmokeDirection(int direction);
 // The link to save from what the controls hold (`shown`: box, object index, direction): a value

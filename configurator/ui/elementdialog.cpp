@@ -29,8 +29,6 @@
 namespace kalvo {
 namespace {
 
-constexpr int kTextLength = 20;
-constexpr int kMaxDelay = 255;
 const QChar kNumeroSign{u'\u2116'};  // "№"
 
 // The detector types and relay modes in the order of their codes.
@@ -128,7 +126,7 @@ void TForm3::buildDetectorPanel() {
   ComboBox1->setEditable(true);
   ComboBox1->setInsertPolicy(QComboBox::NoInsert);
   ComboBox1->setCompleter(nullptr);
-  textValidator_ = new UpperCaseValidator(kTextLength, ComboBox1);
+  textValidator_ = new UpperCaseValidator(kMaxTextLength, ComboBox1);
   ComboBox1->setValidator(textValidator_);
   (new QVBoxLayout(textBox))->addWidget(ComboBox1);
   grid->addWidget(textBox, 0, 1);
@@ -181,7 +179,7 @@ void TForm3::buildRelayPanel() {
 
   GroupBox6 = frame("GroupBox6", "Группа", Panel1);
   SpinEdit1 = named(new QSpinBox(GroupBox6), "SpinEdit1");
-  SpinEdit1->setRange(1, kRelayGroupCount);
+  SpinEdit1->setRange(1, kGroupCount);
   (new QVBoxLayout(GroupBox6))->addWidget(SpinEdit1);
   grid->addWidget(GroupBox6, 1, 1);
 
@@ -214,7 +212,7 @@ void TForm3::buildRelayPanel() {
   ComboBox4 = listBox(GroupBox8, "ComboBox4");
   fillList(ComboBox4, smokeObjectItems());
   SpinEdit3 = named(new QSpinBox(GroupBox8), "SpinEdit3");
-  SpinEdit3->setRange(1, kSmokeDirections);
+  SpinEdit3->setRange(1, kSmokeDirectionCount);
   smoke->addWidget(CheckBox3, 0, 0);
   smoke->addWidget(new QLabel(QStringLiteral("Направление"), GroupBox8), 0, 1);
   smoke->addWidget(SpinEdit3, 0, 2);
