@@ -17,6 +17,7 @@
 #include "common/valueforms.h"
 #include "complex/configstate.h"
 #include "configurator/ui/controls.h"
+#include "configurator/ui/screenhost.h"
 #include "configurator/ui/stringgrid.h"
 
 namespace kalvo {
@@ -53,8 +54,8 @@ QGroupBox* makeGroup(const char* name, const char* caption, QWidget* parent) {
 
 }  // namespace
 
-AlarmScreen::AlarmScreen(ConfigState& state, QWidget* parent) : QWidget(parent), state_(state) {
-  setObjectName(QStringLiteral("AlarmScreen"));
+AlarmScreen::AlarmScreen(ConfigState& state, ScreenHost& host, QWidget* parent)
+    : ConfigScreen("AlarmScreen", state, parent), host_(host) {
   GroupBox1 = makeGroup("GroupBox1", "СОСТАВ", this);
   GroupBox2 = makeGroup("GroupBox2", "ЗОНА", this);
   GroupBox3 = makeGroup("GroupBox3", "ТЕКСТ", this);
@@ -231,8 +232,8 @@ void AlarmScreen::StringGrid2DblClick() {
   if (row < 1) return;
   const QString id = StringGrid2->Cells(0, row);
   // Rows of slots 60..63 carry no detector.
-  if (id.isEmpty() || !OnShowElement) return;
-  OnShowElement(id);
+  if (id.isEmpty()) return;
+  host_.ShowElementDialog(id);
 }
 
 bool AlarmScreen::StringGrid2KeyDown(const QKeyEvent& event) {

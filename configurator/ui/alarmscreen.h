@@ -1,12 +1,11 @@
 #pragma once
 
 #include <QStringList>
-#include <QWidget>
 #include <array>
-#include <functional>
 
 #include "complex/composition.h"
 #include "complex/detectortable.h"
+#include "configurator/ui/configscreen.h"
 
 class QComboBox;
 class QGroupBox;
@@ -15,16 +14,16 @@ class QToolButton;
 
 namespace kalvo {
 
-struct ConfigState;
+class ScreenHost;
 class StringGrid;
 
 // The alarm-signalling screen on the first tab: the composition box "СОСТАВ" (a button and a
 // line-count box per device), the zone grid "ЗОНА" and the detector grid "ТЕКСТ". All three boxes
 // stay hidden until a configuration is open.
-class AlarmScreen : public QWidget {
+class AlarmScreen : public ConfigScreen {
   Q_OBJECT
  public:
-  AlarmScreen(ConfigState& state, QWidget* parent = nullptr);
+  AlarmScreen(ConfigState& state, ScreenHost& host, QWidget* parent = nullptr);
 
   QGroupBox* GroupBox1 = nullptr;  // "СОСТАВ"
   QGroupBox* GroupBox2 = nullptr;  // "ЗОНА"
@@ -86,14 +85,12 @@ class AlarmScreen : public QWidget {
   // The detector grid opens the element dialog on the detector of the current row.
   void StringGrid2DblClick();
   bool StringGrid2KeyDown(const QKeyEvent& event);  // Enter; true when used
-  // Opens the element dialog on an element name (the main window's ShowElementDialog).
-  std::function<void(const QString& name)> OnShowElement;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  ConfigState& state_;
+  ScreenHost& host_;
   std::array<QToolButton*, kDeviceCount> buttons_{};
   std::array<QComboBox*, kDeviceCount> boxes_{};
 };

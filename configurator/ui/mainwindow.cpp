@@ -243,7 +243,7 @@ void TForm1::buildWindow() {
     *tabs[i].first = page;
   }
   Relays = new RelayBoxes(*this, this);
-  Alarm = new AlarmScreen(state_, TabSheet1);
+  Alarm = new AlarmScreen(state_, *this, TabSheet1);
   OutputDevices = new OutputDevicesScreen(state_, *Relays, TabSheet2);
   AuxDevices = new AuxDevicesScreen(state_, *Relays, TabSheet3);
   Scenarios = new ScenarioScreen(state_, *this, TabSheet4);
@@ -271,7 +271,6 @@ void TForm1::buildWindow() {
   connect(PageControl1, &QTabWidget::currentChanged, this,
           guard(this, [this](int page) { PageControl1Change(page); }));
   Alarm->GroupBox3->installEventFilter(this);
-  Alarm->OnShowElement = [this](const QString& name) { ShowElementDialog(name); };
 
   StatusBar1 = new StatusBar(this);
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
