@@ -36,7 +36,7 @@ struct ImageCheck {
 
 ImageCheck ValidateImage(const ConfigImage& image);
 
-// Caption of the question about a doubtful image; a refused one is an error ("ОШИБКА").
+// Caption of the question about a doubtful image (a refused one has kErrorCaption).
 inline const QString kImageDoubtfulCaption = QStringLiteral("Предупреждение");
 
 // The issue in words for the user, with the address and the bytes involved.
