@@ -15,15 +15,6 @@ function(kalvo_strict_conversions target)
   target_compile_options(${target} PRIVATE -Wconversion -Wsign-conversion)
 endfunction()
 
-# add_subdirectory for each folder that has a CMakeLists.txt, so that subsystems can arrive one by one.
-macro(kalvo_add_subdirectories)
-  foreach(dir ${ARGN})
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-      add_subdirectory(${dir})
-    endif()
-  endforeach()
-endmacro()
-
 # A GoogleTest executable of our own: test main from tests/support, registered with ctest.
 function(kalvo_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})

@@ -43,15 +43,16 @@ struct LinePosition {
 };
 
 bool isValidPosition(int device, int line, int number) {
-  return inRange(device, 0, 8) && inRange(line, 1, 8) && inRange(number, 1, 60);
+  return inRange(device, 0, kPanelCount) && inRange(line, 1, kMaxLines) &&
+         inRange(number, 1, kDetectorsPerLine);
 }
 
 // letter, device digit, line digit, "-", two digits
 std::optional<LinePosition> parsePosition(const QString& text, QChar letter) {
   if (text.size() != 6 || text[0] != letter || text[3] != QLatin1Char('-')) return std::nullopt;
-  const auto device = digitAt(text, 1);
-  const auto line = digitAt(text, 2);
-  const auto number = fieldNumber(text, {5, 2});
+  const auto device = fieldNumber(text, ModuleId::kDeviceField);
+  const auto line = fieldNumber(text, ModuleId::kLineField);
+  const auto number = fieldNumber(text, ModuleId::kAddressField);
   if (!device || !line || !number || !isValidPosition(*device, *line, *number)) {
     return std::nullopt;
   }
@@ -119,9 +120,11 @@ QString LineCountValue::decoderText() const {
 ServiceLineCount readServiceLineCount(const QString& stored) {
   const QString value = stored.trimmed();
   if (value == kAbsentText) return {ServiceLineCount::Status::Absent, 0, {}};
-  const auto lines = digitAt(value, 1);
-  if (lines && inRange(*lines, 1, 8)) return {ServiceLineCount::Status::Present, *lines, {}};
-  return {ServiceLineCount::Status::Malformed, 0, fieldText(value, {2, 1})};
+  constexpr TextField kLinesField{2, 1};
+  const auto lines = fieldNumber(value, kLinesField);
+  if (lines && inRange(*lines, 1, kMaxLines))
+    return {ServiceLineCount::Status::Present, *lines, {}};
+  return {ServiceLineCount::Status::Malformed, 0, fieldText(value, kLinesField)};
 }
 
 // ---- DetectorId and ModuleId
@@ -200,28 +203,28 @@ bool detectorStateIsOn(const QString& stored) { return stored == kStateOnText; }
 // ---- RelayRef
 
 std::optional<RelayRef> RelayRef::lineRelay(int device, int relay) {
-  if (!inRange(device, 0, 8) || !inRange(relay, 1, 8)) return std::nullopt;
+  if (!inRange(device, 0, kPanelCount) || !inRange(relay, 1, kRelaysPerUnit)) return std::nullopt;
   return RelayRef(Kind::LineRelay, device, relay);
 }
 
 std::optional<RelayRef> RelayRef::unitRelay(int unit, int relay) {
-  if (!inRange(unit, 1, 6) || !inRange(relay, 1, 8)) return std::nullopt;
+  if (!inRange(unit, 1, kRelayUnitCount) || !inRange(relay, 1, kRelaysPerUnit)) return std::nullopt;
   return RelayRef(Kind::UnitRelay, unit, relay);
 }
 
 std::optional<RelayRef> RelayRef::scenario(int number) {
-  if (!inRange(number, 1, 64)) return std::nullopt;
+  if (!inRange(number, 1, kScenarioCount)) return std::nullopt;
   return RelayRef(Kind::Scenario, number, 0);
 }
 
 std::optional<RelayRef> RelayRef::parse(const QString& text) {
   if (text.size() != 7) return std::nullopt;
   if (text.startsWith(scenarioRefPrefix())) {
-    const auto number = fieldNumber(text, {6, 2});
+    const auto number = fieldNumber(text, kScenarioField);
     return number ? scenario(*number) : std::nullopt;
   }
-  const auto first = digitAt(text, 5);
-  const auto second = digitAt(text, 6);
+  const auto first = fieldNumber(text, kDeviceOrUnitField);
+  const auto second = fieldNumber(text, kRelayField);
   if (!first || !second) return std::nullopt;
   if (text.startsWith(lineRelayPrefix())) return lineRelay(*first, *second);
   if (text.startsWith(unitRelayPrefix())) return unitRelay(*first, *second);
@@ -297,17 +300,17 @@ QString RelayRef::screenText() const { return screenDevice() + QLatin1Char(' ') 
 // ---- OutputDevice and OutputAddressText
 
 std::optional<OutputDevice> OutputDevice::panel(int panel) {
-  if (!inRange(panel, 1, 8)) return std::nullopt;
+  if (!inRange(panel, 1, kPanelCount)) return std::nullopt;
   return OutputDevice(Kind::Panel, panel, 0);
 }
 
 std::optional<OutputDevice> OutputDevice::relayUnit(int unit) {
-  if (!inRange(unit, 1, 6)) return std::nullopt;
+  if (!inRange(unit, 1, kRelayUnitCount)) return std::nullopt;
   return OutputDevice(Kind::RelayUnit, unit, 0);
 }
 
 std::optional<OutputDevice> OutputDevice::moduleLine(int device, int line) {
-  if (!inRange(device, 0, 8) || !inRange(line, 1, 8)) return std::nullopt;
+  if (!inRange(device, 0, kPanelCount) || !inRange(line, 1, kMaxLines)) return std::nullopt;
   return OutputDevice(Kind::ModuleLine, device, line);
 }
 
@@ -315,11 +318,11 @@ std::optional<OutputDevice> OutputDevice::parse(const QString& text) {
   if (text.size() != 5) return std::nullopt;
   if (text == consoleOutputText()) return console();
   if (text.startsWith(moduleLinePrefix())) {
-    const auto device = digitAt(text, 3);
-    const auto line = digitAt(text, 4);
+    const auto device = fieldNumber(text, OutputAddressText::kModuleDeviceDigitField);
+    const auto line = fieldNumber(text, OutputAddressText::kModuleLineDigitField);
     return device && line ? moduleLine(*device, *line) : std::nullopt;
   }
-  const auto digit = digitAt(text, 4);
+  const auto digit = fieldNumber(text, OutputAddressText::kPanelOrUnitDigitField);
   if (!digit) return std::nullopt;
   if (text.startsWith(panelPrefix())) return panel(*digit);
   if (text.startsWith(relayUnitPrefix())) return relayUnit(*digit);
@@ -352,7 +355,7 @@ std::optional<OutputAddressText> OutputAddressText::make(const OutputDevice& dev
 std::optional<OutputAddressText> OutputAddressText::parse(const QString& text) {
   if (text.size() != 8 || !charIs(text, 5, QLatin1Char('/'))) return std::nullopt;
   const auto device = OutputDevice::parse(text.left(5));
-  const auto number = fieldNumber(text, {7, 2});
+  const auto number = fieldNumber(text, kNumberField);
   if (!device || !number) return std::nullopt;
   return make(*device, *number);
 }
@@ -365,7 +368,7 @@ QString OutputAddressText::text() const {
 
 std::optional<ScenarioStepText> ScenarioStepText::make(const OutputAddressText& output,
                                                        StepAction action, int delay) {
-  if (!inRange(delay, 0, 255)) return std::nullopt;
+  if (!inRange(delay, 0, kMaxDelay)) return std::nullopt;
   return ScenarioStepText(output, action, delay);
 }
 
@@ -392,14 +395,15 @@ QString ScenarioStepText::text() const {
 // ---- ValveTag and BduRef
 
 std::optional<ValveTag> ValveTag::make(int section, int valve) {
-  if (!inRange(section, 1, 2) || !inRange(valve, 1, 56)) return std::nullopt;
+  if (!inRange(section, 1, kSmokeSectionCount) || !inRange(valve, 1, kValveCount))
+    return std::nullopt;
   return ValveTag(section, valve);
 }
 
 std::optional<ValveTag> ValveTag::parse(const QString& text) {
   if (text.size() != 4 || !charIs(text, 1, QLatin1Char('/'))) return std::nullopt;
-  const auto section = digitAt(text, 0);
-  const auto valve = fieldNumber(text, {3, 2});
+  const auto section = fieldNumber(text, kSectionField);
+  const auto valve = fieldNumber(text, kValveField);
   if (!section || !valve) return std::nullopt;
   return make(*section, *valve);
 }
@@ -415,9 +419,9 @@ std::optional<BduRef> BduRef::make(int device, int line, int address) {
 
 std::optional<BduRef> BduRef::parse(const QString& text) {
   if (text.size() != 5 || !charIs(text, 2, QLatin1Char('/'))) return std::nullopt;
-  const auto device = digitAt(text, 0);
-  const auto line = digitAt(text, 1);
-  const auto address = fieldNumber(text, {4, 2});
+  const auto device = fieldNumber(text, kDeviceField);
+  const auto line = fieldNumber(text, kLineField);
+  const auto address = fieldNumber(text, kAddressField);
   if (!device || !line || !address) return std::nullopt;
   return make(*device, *line, *address);
 }
@@ -509,14 +513,16 @@ bool scenarioModeUsesZone(ScenarioMode mode) {
 
 QString deviceKey(int device) {
   if (device == 0) return QStringLiteral("ПУ-П");
-  if (!inRange(device, 1, 8)) return {};
+  if (!inRange(device, 1, kPanelCount)) return {};
   return panelPrefix() + QString::number(device);
 }
 
-QString zoneKey(int zone) { return inRange(zone, 1, 256) ? QString::number(zone) : QString(); }
+QString zoneKey(int zone) {
+  return inRange(zone, 1, kZoneCount) ? QString::number(zone) : QString();
+}
 
 QString moduleSlotKey(int slot) {
-  if (!inRange(slot, 1, 64)) return {};
+  if (!inRange(slot, 1, kModuleSlotCount)) return {};
   return QStringLiteral("АДРЕС ") + QString::number(slot);
 }
 
@@ -531,32 +537,32 @@ QString unitRelaySection(int unit, int relay) {
 }
 
 QString directionSection(int direction) {
-  if (!inRange(direction, 1, 8)) return {};
+  if (!inRange(direction, 1, kDirectionCount)) return {};
   return QStringLiteral("НАПРАВЛЕНИЕ ") + QString::number(direction);
 }
 
 QString directionBduKey(int unit) {
-  if (!inRange(unit, 1, 3)) return {};
+  if (!inRange(unit, 1, kDirectionBduCount)) return {};
   return QStringLiteral("БДУ ") + twoDigits(unit);
 }
 
 QString scenarioSection(int scenario) {
-  if (!inRange(scenario, 1, 64)) return {};
+  if (!inRange(scenario, 1, kScenarioCount)) return {};
   return QStringLiteral("СЦЕНАРИЙ ") + twoDigits(scenario);
 }
 
 QString scenarioStepKey(int step) {
-  if (!inRange(step, 1, 15)) return {};
+  if (!inRange(step, 1, kScenarioStepCount)) return {};
   return QStringLiteral("ШАГ ") + twoDigits(step);
 }
 
 QString smokeSection(int section) {
-  if (!inRange(section, 1, 2)) return {};
+  if (!inRange(section, 1, kSmokeSectionCount)) return {};
   return QStringLiteral("СЕКЦИЯ ") + QString::number(section);
 }
 
 QString valveName(int valve) {
-  if (!inRange(valve, 1, 56)) return {};
+  if (!inRange(valve, 1, kValveCount)) return {};
   return QStringLiteral("Э.М. КЛАПАН ") + twoDigits(valve);
 }
 
@@ -571,7 +577,7 @@ QString valveOutputKey(int valve) {
 }
 
 QString detectorTableExtension(int device) {
-  if (!inRange(device, 0, 8)) return {};
+  if (!inRange(device, 0, kPanelCount)) return {};
   return QStringLiteral(".tb") + QString::number(device);
 }
 

@@ -49,14 +49,29 @@ inline const QString kAbsentText = QStringLiteral("НЕТ");       // no device,
 inline const QString kAnyZoneText = QStringLiteral("В ЛЮБОЙ");  // a relay's or scenario's any zone
 inline constexpr int kAnyZoneIndex = 255;  // "ГРУППА/ЗОНА" of any zone
 
-// ---- Sizes of the complex that the files and the console's image share
+// ---- Sizes of the complex: the files, the screens and the console's image take them from here.
 
-inline constexpr int kDeviceCount = 9;        // device 0 is the console, 1 to 8 the panels
-inline constexpr int kZoneCount = 256;        // zones 1 to 256
-inline constexpr int kZoneGroupSize = 32;     // zones per group: 8 groups
-inline constexpr int kModuleSlotCount = 64;   // [БКА] "АДРЕС 1" to "АДРЕС 64"
-inline constexpr int kSlotsPerLine = 64;      // a line page: slots 0..59 detectors 01..60,
-inline constexpr int kDetectorsPerLine = 60;  // the last four carry no detector
+inline constexpr int kPanelCount = 8;                 // panels ППКП1 to ППКП8
+inline constexpr int kDeviceCount = kPanelCount + 1;  // device 0 is the console
+inline constexpr int kMaxLines = 8;                   // detector lines of a device: 4 or 8
+inline constexpr int kSlotsPerLine = 64;              // a line page: slots 0..59 detectors 01..60,
+inline constexpr int kDetectorsPerLine = 60;          // the last four carry no detector; also the
+                                                      // addresses 01..60 of the modules of a line
+inline constexpr int kMaxTextLength = 20;             // a detector's message
+inline constexpr int kRelayUnitCount = 6;             // relay units БРВУ1 to БРВУ6
+inline constexpr int kRelaysPerUnit = 8;              // relays 1 to 8 of a unit or of a device
+inline constexpr int kModuleSlotCount = 64;           // [БКА] "АДРЕС 1" to "АДРЕС 64"
+inline constexpr int kZoneCount = 256;                // zones 1 to 256
+inline constexpr int kZoneGroupSize = 32;             // zones per group
+inline constexpr int kGroupCount = kZoneCount / kZoneGroupSize;  // groups 1 to 8
+inline constexpr int kDirectionCount = 8;       // fire-extinguishing directions 1 to 8
+inline constexpr int kDirectionBduCount = 3;    // "БДУ 01" to "БДУ 03" of a direction
+inline constexpr int kSmokeSectionCount = 2;    // smoke-removal sections 1 and 2
+inline constexpr int kValveCount = 56;          // valves of a section, after its fixed objects
+inline constexpr int kSmokeDirectionCount = 4;  // "НАПРАВЛЕНИЕ" of a relay's smoke link
+inline constexpr int kScenarioCount = 64;       // [СЦЕНАРИЙ 01] to [СЦЕНАРИЙ 64]
+inline constexpr int kScenarioStepCount = 15;   // "ШАГ 01" to "ШАГ 15"
+inline constexpr int kMaxDelay = 255;  // seconds: relays ("ЗАДЕРЖКА") and scenario steps
 
 // ---- `LineCountValue`: a device's entry in [ПРИБОРЫ]: absent, 4 or 8 detector lines.
 
@@ -128,6 +143,11 @@ class ModuleId {
   static std::optional<ModuleId> make(int device, int line, int address);
   static std::optional<ModuleId> parse(const QString& text);
 
+  // Fields of the text, and of a DetectorId, which has the same layout.
+  static constexpr TextField kDeviceField{2, 1};
+  static constexpr TextField kLineField{3, 1};
+  static constexpr TextField kAddressField{5, 2};
+
   int device() const { return device_; }
   int line() const { return line_; }
   int address() const { return address_; }
@@ -180,6 +200,11 @@ class RelayRef {
   static std::optional<RelayRef> scenario(int number);
   static std::optional<RelayRef> parse(const QString& text);
 
+  // Fields of the text after its five-character prefix.
+  static constexpr TextField kDeviceOrUnitField{6, 1};
+  static constexpr TextField kRelayField{7, 1};
+  static constexpr TextField kScenarioField{6, 2};
+
   // From the extinguishing screen's device and number texts: "ПУ-П " (or "ПУ-П"), "ППКП" + p or
   // "БРВУ" + u with "K" + r (a Cyrillic К typed from a Russian keyboard is taken as well), or
   // "СЦЕН." with the two-digit scenario number. Anything else gives none.
@@ -225,7 +250,8 @@ class OutputDevice {
   int device() const;  // Console 0, Panel 1 to 8, ModuleLine 0 to 8; 0 for a relay unit
   int unit() const;    // RelayUnit: 1 to 6; 0 for the other kinds
   int line() const;    // ModuleLine: 1 to 8; 0 for the other kinds
-  int maxNumber() const { return kind_ == Kind::ModuleLine ? 60 : 8; }  // module address or relay
+  // A module address or a relay.
+  int maxNumber() const { return kind_ == Kind::ModuleLine ? kDetectorsPerLine : kRelaysPerUnit; }
   QString text() const;
   bool operator==(const OutputDevice&) const = default;
 
@@ -243,6 +269,14 @@ class OutputAddressText {
  public:
   static std::optional<OutputAddressText> make(const OutputDevice& device, int number);
   static std::optional<OutputAddressText> parse(const QString& text);
+
+  // Fields of the text, for readers that take a stored one apart by position.
+  static constexpr TextField kKindField{1, 3};    // "ПУ-", "ППК", "БРВ" or "БКА"
+  static constexpr TextField kDeviceField{1, 5};  // the OutputDevice text
+  static constexpr TextField kPanelOrUnitDigitField{5, 1};
+  static constexpr TextField kModuleDeviceDigitField{4, 1};
+  static constexpr TextField kModuleLineDigitField{5, 1};
+  static constexpr TextField kNumberField{7, 2};  // relay or module address
 
   const OutputDevice& device() const { return device_; }
   int number() const { return number_; }
@@ -271,13 +305,14 @@ class ScenarioStepText {
 
   // Fields of a stored step, for readers that take it apart by position with fieldText and
   // fieldNumber (a step from a file may be malformed; these never read past it).
-  static constexpr TextField kKindField{1, 3};    // "ПУ-", "ППК", "БРВ" or "БКА"
-  static constexpr TextField kDeviceField{1, 5};  // the OutputDevice text
-  static constexpr TextField kPanelOrUnitDigitField{5, 1};
-  static constexpr TextField kModuleDeviceDigitField{4, 1};
-  static constexpr TextField kModuleLineDigitField{5, 1};
-  static constexpr TextField kOutputField{1, 8};  // the OutputAddressText
-  static constexpr TextField kNumberField{7, 2};  // relay or module address
+  // The step begins with its OutputAddressText, whose fields are the step's too.
+  static constexpr TextField kOutputField{1, 8};
+  static constexpr TextField kKindField = OutputAddressText::kKindField;
+  static constexpr TextField kDeviceField = OutputAddressText::kDeviceField;
+  static constexpr TextField kPanelOrUnitDigitField = OutputAddressText::kPanelOrUnitDigitField;
+  static constexpr TextField kModuleDeviceDigitField = OutputAddressText::kModuleDeviceDigitField;
+  static constexpr TextField kModuleLineDigitField = OutputAddressText::kModuleLineDigitField;
+  static constexpr TextField kNumberField = OutputAddressText::kNumberField;
   static constexpr TextField kStateField{10, 4};  // kStepOnText or kStepOffText
   static constexpr TextField kDelayField{15, 3};
 
@@ -303,6 +338,9 @@ class ValveTag {
   static std::optional<ValveTag> make(int section, int valve);
   static std::optional<ValveTag> parse(const QString& text);
 
+  static constexpr TextField kSectionField{1, 1};
+  static constexpr TextField kValveField{3, 2};
+
   int section() const { return section_; }
   int valve() const { return valve_; }
   QString text() const;
@@ -320,6 +358,10 @@ class BduRef {
  public:
   static std::optional<BduRef> make(int device, int line, int address);
   static std::optional<BduRef> parse(const QString& text);
+
+  static constexpr TextField kDeviceField{1, 1};
+  static constexpr TextField kLineField{2, 1};
+  static constexpr TextField kAddressField{4, 2};
 
   int device() const { return device_; }
   int line() const { return line_; }

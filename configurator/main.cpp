@@ -2,7 +2,6 @@
 
 #include "common/guard.h"
 #include "common/services.h"
-#include "configurator/ui/elementdialog.h"
 #include "configurator/ui/mainwindow.h"
 #include "port/commport.h"
 
@@ -15,7 +14,6 @@ int main(int argc, char** argv) {
       [](const std::exception_ptr& e) { kalvo::reportHandlerException(nullptr, e); });
   kalvo::TForm1 Form1;
   Form1.show();
-  // The element dialog lives as long as the main window and stays hidden until a screen shows it.
-  Form1.Form3 = new kalvo::TForm3(Form1);
+  Form1.CreateElementDialog();
   return QApplication::exec();
 }

@@ -5,8 +5,8 @@
 #include "common/services.h"
 #include "port/commport.h"
 #include "service/ui/about.h"
-#include "service/ui/commportlink.h"
 #include "service/ui/mainwindow.h"
+#include "service/ui/serviceport.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   // An error in a handler that the serial port calls is shown as any handler's is.
   kalvo::setHandlerExceptionHandler(
       [](const std::exception_ptr& e) { kalvo::reportHandlerException(nullptr, e); });
-  kalvo::service::TForm1 form(std::make_unique<kalvo::service::CommPortLink>());
+  kalvo::service::TForm1 form(kalvo::service::makeServiceCommPort());
   form.show();
   return QApplication::exec();
 }

@@ -18,13 +18,16 @@
 #include <memory>
 
 #include "common/inifile.h"
+#include "common/linewait.h"
+#include "common/qtclock.h"
 #include "common/services.h"
-#include "configurator/files/configfiles.h"
-#include "configurator/files/configstate.h"
+#include "complex/configfiles.h"
+#include "complex/configstate.h"
 #include "configurator/image/encoder/encodersource.h"
 #include "configurator/transfer/consoletransfer.h"
 #include "configurator/transfer/transfertexts.h"
 #include "configurator/transfer/transferwindow.h"
+#include "port/commportlink.h"
 #include "tests/support/emulator/blockconsole.h"
 #include "tests/support/emulator/emulatedline.h"
 
@@ -139,7 +142,10 @@ Figures run(bool write, const kalvo::TransferTiming& timing, const QString& fold
   console.setMemory(memory);
   EmulatedLine emulated(kConsolePort, console, line);
 
-  kalvo::ConsoleTransfer transfer(window);
+  kalvo::CommPortLink port;
+  kalvo::LineWait wait;
+  kalvo::EventLoopClock clock(wait);
+  kalvo::ConsoleTransfer transfer(window, port, clock);
   transfer.setTiming(timing);
   transfer.setMenuBankPath(makeBank(folder));
   if (write) {

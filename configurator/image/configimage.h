@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "common/valueforms.h"
+
 namespace kalvo {
 
 // The console's whole memory as the configurator holds it: 64 KB, addresses 0x0000 to 0xFFFF.
@@ -35,7 +37,6 @@ constexpr ImageRange blockRange(std::size_t block) { return {block * kBlockSize,
 
 // Places in the menu bank, as bank offsets.
 inline constexpr std::size_t kScenarioTableOffset = 0x1300;
-inline constexpr int kScenarioCount = 64;
 inline constexpr std::size_t kFailureArchivePositionOffset = 0x2FFE;
 inline constexpr std::size_t kFailureArchiveOffset = 0x3000;
 inline constexpr std::size_t kFireArchivePositionOffset = 0x4FFE;

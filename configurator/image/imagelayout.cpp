@@ -40,7 +40,7 @@ int Composition::linesOf(int device) const {
 
 bool Composition::isValid() const {
   const auto valid = [](int lines) { return lines == 4 || lines == 8; };
-  return valid(consoleLines) && panelCount() <= kMaxPanels &&
+  return valid(consoleLines) && panelCount() <= kPanelCount &&
          std::all_of(panelLines.begin(), panelLines.end(), valid);
 }
 
@@ -140,24 +140,24 @@ std::size_t ImageLayout::deviceNameEntryAddress(int device) const {
 }
 
 std::size_t ImageLayout::relayUnitRecord(int unit, int relay) const {
-  if (unit < 1 || unit > kRelayUnits || relay < 1 || relay > kRelaysPerUnit) {
+  if (unit < 1 || unit > kRelayUnitCount || relay < 1 || relay > kRelaysPerUnit) {
     throw std::out_of_range("no such relay-unit relay");
   }
   return tablesStart + TRelayRecord::kSize * toSize((unit - 1) * kRelaysPerUnit + relay - 1);
 }
 
 std::size_t ImageLayout::moduleRecord(int module) const {
-  if (module < 1 || module > kModuleSlots) throw std::out_of_range("no such module slot");
+  if (module < 1 || module > kModuleSlotCount) throw std::out_of_range("no such module slot");
   return moduleTable + TModuleRecord::kSize * toSize(module - 1);
 }
 
 std::size_t ImageLayout::smokeSlot(int slot) const {
-  if (slot < 1 || slot > kSmokeSections) throw std::out_of_range("no such smoke-control slot");
+  if (slot < 1 || slot > kSmokeSectionCount) throw std::out_of_range("no such smoke-control slot");
   return smokeControlTable + kSmokeSlotSize * toSize(slot - 1);
 }
 
 std::size_t ImageLayout::directionRecord(int direction) const {
-  if (direction < 1 || direction > kDirections) throw std::out_of_range("no such direction");
+  if (direction < 1 || direction > kDirectionCount) throw std::out_of_range("no such direction");
   return directionTable + TDirectionRecord::kSize * toSize(direction - 1);
 }
 
@@ -250,7 +250,7 @@ ImageLayoutReading readImageLayout(std::span<const std::uint8_t> bytes) {
     const std::uint8_t entry = bank[address];
     if (entry == 0) break;
     const std::uint8_t previous = table.lastLineIndexes.back();
-    if (k > kMaxPanels) {
+    if (k > kPanelCount) {
       issues.push_back({LayoutIssueKind::MissingTerminator, address, k, 0, entry});
       return reading;
     }

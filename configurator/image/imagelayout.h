@@ -15,17 +15,13 @@
 // Where everything lies in the configuration bank, for any composition of the complex.
 namespace kalvo {
 
-inline constexpr int kMaxPanels = 8;
 inline constexpr std::size_t kPageSize = 256;
 inline constexpr std::size_t kSlotSize = 4;
 inline constexpr int kDeviceNameSlot = 60;  // on a device's last line
 inline constexpr int kLineRelaySlot = 62;   // also the output index of a line relay: 0x3E
-inline constexpr int kRelayUnits = 6;
-inline constexpr int kRelaysPerUnit = 8;
-inline constexpr int kModuleSlots = 64;
-inline constexpr int kDirections = 8;
-inline constexpr int kSmokeSections = 2;
-inline constexpr int kSmokeOutputsPerSection = 64;
+// The fixed objects of a smoke section, then its valves.
+inline constexpr int kSmokeOutputsPerSection =
+    static_cast<int>(kSmokeFixedObjectKeys.size()) + kValveCount;
 
 // `ImageHeader`, fixed at 0x3FC (slot 63 of the console's fourth line, whatever the composition).
 inline constexpr std::size_t kImageHeaderAddress = 0x3FC;

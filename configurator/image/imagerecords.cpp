@@ -224,7 +224,7 @@ std::uint8_t TScenarioRecord::modeByteFor(int mode) {
 }
 
 std::size_t TScenarioRecord::stepAddress(std::size_t recordAddress, int step) {
-  requireBetween(step, 1, kMaxSteps, "scenario step");
+  requireBetween(step, 1, kScenarioStepCount, "scenario step");
   return recordAddress + 2 + TScenarioStep::kSize * static_cast<std::size_t>(step - 1);
 }
 
@@ -235,7 +235,7 @@ std::optional<TScenarioRecord> TScenarioRecord::decode(std::span<const std::uint
   TScenarioRecord rec;
   rec.modeByte = (*b)[0];
   rec.groupOrZone = (*b)[1];
-  for (int i = 1; i <= kMaxSteps; ++i)
+  for (int i = 1; i <= kScenarioStepCount; ++i)
     rec.steps[static_cast<std::size_t>(i - 1)] = *TScenarioStep::decode(*b, stepAddress(0, i));
   return rec;
 }
@@ -246,7 +246,7 @@ void TScenarioRecord::encode(std::span<std::uint8_t> bytes, std::size_t address)
   const std::span<std::uint8_t> r = recordBytes(bytes, address, kSize, "scenario record");
   r[0] = modeByte;
   r[1] = groupOrZone;
-  for (int i = 1; i <= kMaxSteps; ++i)
+  for (int i = 1; i <= kScenarioStepCount; ++i)
     steps[static_cast<std::size_t>(i - 1)].encode(r, stepAddress(0, i));
 }
 

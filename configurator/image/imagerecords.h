@@ -158,13 +158,12 @@ struct TScenarioStep {
 // menu-text file and is neither read nor written.
 struct TScenarioRecord {
   static constexpr std::size_t kSize = 48;
-  static constexpr int kMaxSteps = 15;
   static constexpr std::uint8_t kNoScenario = 0xFF;
 
   // The default is 47 bytes of 0xFF: no scenario.
   std::uint8_t modeByte = kNoScenario;  // mode * 16 + 1
   std::uint8_t groupOrZone = 0xFF;
-  std::array<TScenarioStep, kMaxSteps> steps{};
+  std::array<TScenarioStep, kScenarioStepCount> steps{};
 
   bool present() const { return modeByte != kNoScenario; }
   std::uint8_t mode() const { return static_cast<std::uint8_t>(bitField(modeByte, 4, 3)); }
@@ -211,7 +210,6 @@ struct TSmokeLinkGroup {
 
 // Zone names and texts, in Windows-1251 bytes on our side and display codes in the image.
 inline constexpr std::size_t kZoneNameSize = 16;
-inline constexpr std::size_t kMaxTextLength = 20;
 
 // Writes a name of at most 16 characters, blank-filled to 16 bytes; a longer name throws
 // std::invalid_argument (it would overrun the next name).
@@ -225,6 +223,6 @@ std::optional<std::size_t> writeDisplayText(std::span<std::uint8_t> bytes, std::
                                             const QByteArray& text, std::size_t end);
 // The characters up to the first 0 byte, at most `maxLength`, stopping at the end of the array.
 QByteArray readDisplayText(std::span<const std::uint8_t> bytes, std::size_t address,
-                           std::size_t maxLength = kMaxTextLength);
+                           std::size_t maxLength = static_cast<std::size_t>(kMaxTextLength));
 
 }  // namespace kalvo

@@ -34,8 +34,8 @@ inline const QString kReadFinishedSave =
 inline const QString kInformationCaption = QStringLiteral("ИНФОРМАЦИЯ");
 // Followed by the path of the menu-text file.
 inline const QString kBankMissing = QStringLiteral("Не найден системный файл ");
-// A menu-text file of the wrong size: the console would take a bank of other texts.
-QString bankSizeMessage(const QString& path, qint64 size);
+// Added to the refusal of a detector table that cannot be read, when a write stops at it.
+inline const QString kWriteCancelled = QStringLiteral(" Запись в ПУ-П отменена.");
 
 // The sound of a finished transfer, beside the program.
 inline const QString kTransferSound = QStringLiteral("notify.wav");

@@ -34,9 +34,10 @@ class TransferWindow {
   // is unavailable meanwhile.
   virtual void transferRunningChanged(bool /*running*/) {}
 
-  // Column 1 (the mode) of some row of the scenario list is not empty.
+  // The scenario screen's list shows a mode for some scenario (asked once, before the write).
   virtual bool scenarioModesPresent() = 0;
-  // What the image build reads from the screens.
+  // What the image build reads from the screens: the write reads all of it (every present
+  // device's table through the grid's loader) before the build starts.
   virtual EncoderSource& encoderSource() = 0;
   // Writes zone names typed for the configuration open now, before a read creates another.
   virtual void saveTypedZoneNames() = 0;

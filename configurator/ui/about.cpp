@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "configurator/files/configfiles.h"
+#include "complex/configfiles.h"
 
 namespace kalvo {
 

@@ -15,8 +15,9 @@
 #include "common/guard.h"
 #include "common/textcodec.h"
 #include "common/valueforms.h"
-#include "configurator/files/configstate.h"
+#include "complex/configstate.h"
 #include "configurator/ui/controls.h"
+#include "configurator/ui/screenhost.h"
 #include "configurator/ui/stringgrid.h"
 
 namespace kalvo {
@@ -53,8 +54,8 @@ QGroupBox* makeGroup(const char* name, const char* caption, QWidget* parent) {
 
 }  // namespace
 
-AlarmScreen::AlarmScreen(ConfigState& state, QWidget* parent) : QWidget(parent), state_(state) {
-  setObjectName(QStringLiteral("AlarmScreen"));
+AlarmScreen::AlarmScreen(ConfigState& state, ScreenHost& host, QWidget* parent)
+    : ConfigScreen("AlarmScreen", state, parent), host_(host) {
   GroupBox1 = makeGroup("GroupBox1", "СОСТАВ", this);
   GroupBox2 = makeGroup("GroupBox2", "ЗОНА", this);
   GroupBox3 = makeGroup("GroupBox3", "ТЕКСТ", this);
@@ -162,8 +163,8 @@ QComboBox* AlarmScreen::DeviceBox(int device) const {
   return boxes_.at(static_cast<std::size_t>(device));
 }
 
-CompositionTexts AlarmScreen::BoxTexts() const {
-  CompositionTexts texts;
+LineCountTexts AlarmScreen::BoxTexts() const {
+  LineCountTexts texts;
   for (std::size_t i = 0; i < boxes_.size(); ++i) texts[i] = boxes_[i]->currentText();
   return texts;
 }
@@ -180,8 +181,8 @@ DetectorTable AlarmScreen::LoadPanelTable(int rows, int device) {
   StringGrid2->setUpdatesEnabled(false);
   StringGrid2->setRowCount(table.rowCount);
   for (int row = 1; row < table.rowCount; ++row) {
-    const DetectorRow& r = table.rows[static_cast<std::size_t>(row)];
-    StringGrid2->setCells(0, row, r.id);
+    const DetectorCells& r = table.rows[static_cast<std::size_t>(row)];
+    StringGrid2->setCells(0, row, table.id(row));
     StringGrid2->setCells(1, row, r.type);
     StringGrid2->setCells(2, row, r.zone);
     StringGrid2->setCells(3, row, r.text);
@@ -231,8 +232,8 @@ void AlarmScreen::StringGrid2DblClick() {
   if (row < 1) return;
   const QString id = StringGrid2->Cells(0, row);
   // Rows of slots 60..63 carry no detector.
-  if (id.isEmpty() || !OnShowElement) return;
-  OnShowElement(id);
+  if (id.isEmpty()) return;
+  host_.ShowElementDialog(id);
 }
 
 bool AlarmScreen::StringGrid2KeyDown(const QKeyEvent& event) {

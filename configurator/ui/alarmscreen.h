@@ -1,12 +1,11 @@
 #pragma once
 
 #include <QStringList>
-#include <QWidget>
 #include <array>
-#include <functional>
 
-#include "configurator/files/configfiles.h"
-#include "configurator/files/detectortable.h"
+#include "complex/composition.h"
+#include "complex/detectortable.h"
+#include "configurator/ui/configscreen.h"
 
 class QComboBox;
 class QGroupBox;
@@ -15,22 +14,22 @@ class QToolButton;
 
 namespace kalvo {
 
-struct ConfigState;
+class ScreenHost;
 class StringGrid;
 
 // The alarm-signalling screen on the first tab: the composition box "СОСТАВ" (a button and a
 // line-count box per device), the zone grid "ЗОНА" and the detector grid "ТЕКСТ". All three boxes
 // stay hidden until a configuration is open.
-class AlarmScreen : public QWidget {
+class AlarmScreen : public ConfigScreen {
   Q_OBJECT
  public:
-  AlarmScreen(ConfigState& state, QWidget* parent = nullptr);
+  AlarmScreen(ConfigState& state, ScreenHost& host, QWidget* parent = nullptr);
 
   QGroupBox* GroupBox1 = nullptr;  // "СОСТАВ"
   QGroupBox* GroupBox2 = nullptr;  // "ЗОНА"
   QGroupBox* GroupBox3 = nullptr;  // "ТЕКСТ"
 
-  // CompositionTexts: the console ПУ-П (device 0) and the panels ППКП1..ППКП8 (devices 1..8).
+  // The console ПУ-П (device 0) and the panels ППКП1..ППКП8 (devices 1..8).
   QToolButton* SpeedButton7 = nullptr;
   QToolButton* SpeedButton9 = nullptr;
   QToolButton* SpeedButton10 = nullptr;
@@ -57,7 +56,7 @@ class AlarmScreen : public QWidget {
   QToolButton* DeviceButton(int device) const;
   QComboBox* DeviceBox(int device) const;
   // The texts of the nine line-count boxes, index = device digit.
-  CompositionTexts BoxTexts() const;
+  LineCountTexts BoxTexts() const;
 
   // Shows the detector table of device 0..8 in the detector grid: the click of the device's button
   // and Ctrl+digit. A device whose box says "НЕТ" shows nothing and writes nothing; so does every
@@ -86,14 +85,12 @@ class AlarmScreen : public QWidget {
   // The detector grid opens the element dialog on the detector of the current row.
   void StringGrid2DblClick();
   bool StringGrid2KeyDown(const QKeyEvent& event);  // Enter; true when used
-  // Opens the element dialog on an element name (the main window's ShowElementDialog).
-  std::function<void(const QString& name)> OnShowElement;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  ConfigState& state_;
+  ScreenHost& host_;
   std::array<QToolButton*, kDeviceCount> buttons_{};
   std::array<QComboBox*, kDeviceCount> boxes_{};
 };

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "common/textcodec.h"
-#include "configurator/files/configfiles.h"
+#include "complex/configfiles.h"
 
 namespace kalvo {
 

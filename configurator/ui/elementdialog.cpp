@@ -20,17 +20,16 @@
 #include "common/inifile.h"
 #include "common/services.h"
 #include "common/widgets/radiogroup.h"
-#include "configurator/files/detectortable.h"
+#include "complex/configstate.h"
+#include "complex/detectortable.h"
 #include "configurator/ui/alarmscreen.h"
 #include "configurator/ui/controls.h"
-#include "configurator/ui/mainwindow.h"
+#include "configurator/ui/relayboxes.h"
 #include "configurator/ui/stringgrid.h"
 
 namespace kalvo {
 namespace {
 
-constexpr int kTextLength = 20;
-constexpr int kMaxDelay = 255;
 const QChar kNumeroSign{u'\u2116'};  // "№"
 
 // The detector types and relay modes in the order of their codes.
@@ -72,8 +71,11 @@ void fillList(QComboBox* box, const QStringList& items) {
 
 }  // namespace
 
-TForm3::TForm3(TForm1& owner)
-    : QDialog(&owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), owner_(owner) {
+TForm3::TForm3(ConfigState& state, AlarmScreen& alarm, RelayBoxes& relays, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      state_(state),
+      alarm_(alarm),
+      relays_(relays) {
   setObjectName(QStringLiteral("Form3"));
   setModal(true);
   resize(407, 364);
@@ -125,7 +127,7 @@ void TForm3::buildDetectorPanel() {
   ComboBox1->setEditable(true);
   ComboBox1->setInsertPolicy(QComboBox::NoInsert);
   ComboBox1->setCompleter(nullptr);
-  textValidator_ = new UpperCaseValidator(kTextLength, ComboBox1);
+  textValidator_ = new UpperCaseValidator(kMaxTextLength, ComboBox1);
   ComboBox1->setValidator(textValidator_);
   (new QVBoxLayout(textBox))->addWidget(ComboBox1);
   grid->addWidget(textBox, 0, 1);
@@ -178,7 +180,7 @@ void TForm3::buildRelayPanel() {
 
   GroupBox6 = frame("GroupBox6", "Группа", Panel1);
   SpinEdit1 = named(new QSpinBox(GroupBox6), "SpinEdit1");
-  SpinEdit1->setRange(1, kRelayGroupCount);
+  SpinEdit1->setRange(1, kGroupCount);
   (new QVBoxLayout(GroupBox6))->addWidget(SpinEdit1);
   grid->addWidget(GroupBox6, 1, 1);
 
@@ -211,7 +213,7 @@ void TForm3::buildRelayPanel() {
   ComboBox4 = listBox(GroupBox8, "ComboBox4");
   fillList(ComboBox4, smokeObjectItems());
   SpinEdit3 = named(new QSpinBox(GroupBox8), "SpinEdit3");
-  SpinEdit3->setRange(1, kSmokeDirections);
+  SpinEdit3->setRange(1, kSmokeDirectionCount);
   smoke->addWidget(CheckBox3, 0, 0);
   smoke->addWidget(new QLabel(QStringLiteral("Направление"), GroupBox8), 0, 1);
   smoke->addWidget(SpinEdit3, 0, 2);
@@ -238,7 +240,7 @@ void TForm3::ShowModal() {
 void TForm3::FormShow() {
   element_ = parseElementName(windowTitle());
   if (!element_) throw Error(malformedElementText(windowTitle()));
-  if (!owner_.State().HasConfig()) throw Error(QStringLiteral("Конфигурация не открыта"));
+  if (!state_.HasConfig()) throw Error(QStringLiteral("Конфигурация не открыта"));
   mode_ = element_->kind;
   savedModule_.reset();
 
@@ -275,17 +277,17 @@ void TForm3::setUpDetector() {
   GroupBox1->hide();
   GroupBox8->hide();
 
-  fillList(ComboBox2, owner_.Alarm->ZoneNames());
+  fillList(ComboBox2, alarm_.ZoneNames());
   setComboText(ComboBox2, QString());
 
   // The grid row of the detector, or its section when the grid shows another table.
-  const StringGrid* grid = owner_.Alarm->StringGrid2;
+  const StringGrid* grid = alarm_.StringGrid2;
   const int row = detectorTableRow(id.line(), id.number());
-  DetectorFields fields;
+  DetectorCells fields;
   if (grid->Cells(0, row) == id.text()) {
     fields = {grid->Cells(1, row), grid->Cells(2, row), grid->Cells(3, row), grid->Cells(4, row)};
   } else {
-    fields = readDetector(IniFile(owner_.State().TablePath(id.device())), id);
+    fields = readTableDetector(state_.TablePath(id.device()), id);
   }
 
   fillList(ComboBox1, texts_.items());
@@ -301,14 +303,14 @@ void TForm3::setUpRelay() {
   Panel2->hide();
   GroupBox1->hide();
 
-  QStringList zones = owner_.Alarm->ZoneNames().mid(0, kZoneCount - 1);
+  QStringList zones = alarm_.ZoneNames().mid(0, kZoneCount - 1);
   zones << kAnyZoneText;
   fillList(ComboBox3, zones);
   setComboText(ComboBox3, QString());
 
-  const StoredRelay stored = readRelay(*owner_.State().ConfigIni, element_->section);
+  const StoredRelay stored = readRelay(*state_.ConfigIni, element_->section);
   const RelaySettings& s = stored.settings;
-  QCheckBox* box = owner_.DialogCheckBox;
+  QCheckBox* box = relays_.DialogCheckBox;
   if (stored.knownMode && box != nullptr) box->setChecked(s.mode != RelayMode::None);
   RadioGroup3->setItemIndex(static_cast<int>(s.mode));
   if (relayModeUsesZone(s.mode)) setComboText(ComboBox3, s.zone);
@@ -330,17 +332,17 @@ void TForm3::setUpNewModule() {
   Panel2->hide();
   setWindowTitle(ModuleId::make(0, 1, 1)->text());
 
-  moduleDevices_ = moduleDevices(owner_.Alarm->BoxTexts());
+  moduleDevices_ = moduleDevices(alarm_.BoxTexts());
   QStringList devices;
   for (const ModuleDevice& device : moduleDevices_) devices << device.item;
   fillList(ComboBox5, devices);
   ComboBox5->setCurrentIndex(devices.isEmpty() ? -1 : 0);
   ComboBox5Click();
 
-  fillList(ComboBox3, owner_.Alarm->ZoneNames());
+  fillList(ComboBox3, alarm_.ZoneNames());
   setComboText(ComboBox3, QString());
 
-  if (QCheckBox* box = owner_.DialogCheckBox) box->setChecked(false);
+  if (QCheckBox* box = relays_.DialogCheckBox) box->setChecked(false);
   RadioGroup3->setItemIndex(0);
   CheckBox1->setChecked(false);
   CheckBox2->setChecked(false);
@@ -417,8 +419,8 @@ void TForm3::Button1Click() {
 
 void TForm3::saveDetectorMode() {
   const DetectorId id = *element_->detector;
-  IniFile table(owner_.State().TablePath(id.device()));
-  DetectorFields fields;
+  IniFile table(state_.TablePath(id.device()));
+  DetectorCells fields;
   fields.text = ComboBox1->currentText();
   fields.state = RadioGroup1->ItemIndex() == 0 ? kStateOnText : kStateOffText;
   fields.type = detectorTypeText(
@@ -431,7 +433,7 @@ void TForm3::saveDetectorMode() {
   fillList(ComboBox1, texts_.items());
 
   if (CheckBox4->isChecked() && groupCopyFirst(id)) {
-    const DetectorFields copy = groupCopyFields(fields);
+    const DetectorCells copy = groupCopyFields(fields);
     for (const DetectorId& target : copyDetectorGroup(table, id, SpinEdit4->value(), fields)) {
       setGridRow(target, copy);
     }
@@ -455,13 +457,12 @@ RelaySettings TForm3::shownSettings() const {
 
 void TForm3::saveRelayMode() {
   const auto mode = relayModeFromCode(RadioGroup3->ItemIndex()).value_or(RelayMode::None);
-  if (const auto refused =
-          relayZoneRefusal(mode, ComboBox3->currentText(), owner_.Alarm->ZoneNames())) {
+  if (const auto refused = relayZoneRefusal(mode, ComboBox3->currentText(), alarm_.ZoneNames())) {
     refusal(*refused);
     return;
   }
-  IniFile& config = *owner_.State().ConfigIni;
-  QCheckBox* box = owner_.DialogCheckBox;
+  IniFile& config = *state_.ConfigIni;
+  QCheckBox* box = relays_.DialogCheckBox;
 
   if (mode_ == ElementKind::Module || mode_ == ElementKind::NewModule) {
     const auto id = ModuleId::parse(windowTitle());
@@ -476,7 +477,7 @@ void TForm3::saveRelayMode() {
     }
     if (mode == RelayMode::None || mode == RelayMode::OnFailure) CheckBox1->setChecked(false);
     box->setText(id->text());
-    const IniFile table(owner_.State().TablePath(id->device()));
+    const IniFile table(state_.TablePath(id->device()));
     const bool placed = saveModule(config, table, slot, *id, shownSettings(), [this] {
       dialogs().messageBox(this, twinWithoutTextWarning(), kTwinWarningCaption, MsgIcon::Warning,
                            MsgOk);
@@ -500,9 +501,9 @@ void TForm3::Button2Click() {
       return;
     case ElementKind::LineRelay:
     case ElementKind::UnitRelay:
-      if (QCheckBox* box = owner_.DialogCheckBox) box->setChecked(false);
+      if (QCheckBox* box = relays_.DialogCheckBox) box->setChecked(false);
       RadioGroup3->setItemIndex(0);
-      owner_.State().ConfigIni->EraseSection(element_->section);
+      state_.ConfigIni->EraseSection(element_->section);
       closeDialog();
       return;
     case ElementKind::Module:
@@ -517,9 +518,9 @@ void TForm3::Button2Click() {
         refusal(noModuleSlotText());
         return;
       }
-      owner_.DialogCheckBox->setChecked(false);
-      owner_.DialogCheckBox->setText(QString());
-      freeModuleSlot(*owner_.State().ConfigIni, moduleSlot());
+      relays_.DialogCheckBox->setChecked(false);
+      relays_.DialogCheckBox->setText(QString());
+      freeModuleSlot(*state_.ConfigIni, moduleSlot());
       closeDialog();
       return;
   }
@@ -527,7 +528,7 @@ void TForm3::Button2Click() {
 
 void TForm3::deleteDetectorMode() {
   const DetectorId id = *element_->detector;
-  IniFile table(owner_.State().TablePath(id.device()));
+  IniFile table(state_.TablePath(id.device()));
   kalvo::deleteDetector(table, id);
   clearGridRow(id);
   closeDialog();
@@ -539,11 +540,11 @@ void TForm3::deleteModule(const ModuleId& id) {
     refusal(noModuleSlotText());
     return;
   }
-  QCheckBox* box = owner_.DialogCheckBox;
+  QCheckBox* box = relays_.DialogCheckBox;
   box->setChecked(false);
   RadioGroup3->setItemIndex(0);
-  IniFile table(owner_.State().TablePath(id.device()));
-  kalvo::deleteModule(*owner_.State().ConfigIni, table, slot, id);
+  IniFile table(state_.TablePath(id.device()));
+  kalvo::deleteModule(*state_.ConfigIni, table, slot, id);
   clearGridRow(id.twinDetector());
   box->setText(QString());
   closeDialog();
@@ -558,13 +559,13 @@ void TForm3::refusal(const QString& text) {
 }
 
 int TForm3::moduleSlot() const {
-  const QCheckBox* box = owner_.DialogCheckBox;
+  const QCheckBox* box = relays_.DialogCheckBox;
   return box != nullptr ? Tag(box) : 0;
 }
 
 // NOLINTNEXTLINE(readability-make-member-function-const): it changes the widgets it points to
-void TForm3::setGridRow(const DetectorId& id, const DetectorFields& fields) {
-  StringGrid* grid = owner_.Alarm->StringGrid2;
+void TForm3::setGridRow(const DetectorId& id, const DetectorCells& fields) {
+  StringGrid* grid = alarm_.StringGrid2;
   const int row = detectorTableRow(id.line(), id.number());
   if (grid->Cells(0, row) != id.text()) return;
   grid->setCells(3, row, fields.text);
@@ -573,7 +574,7 @@ void TForm3::setGridRow(const DetectorId& id, const DetectorFields& fields) {
   grid->setCells(2, row, fields.zone);
 }
 
-void TForm3::clearGridRow(const DetectorId& id) { setGridRow(id, DetectorFields{}); }
+void TForm3::clearGridRow(const DetectorId& id) { setGridRow(id, DetectorCells{}); }
 
 // ---- Keys
 

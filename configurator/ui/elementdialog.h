@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "configurator/files/elements.h"
+#include "complex/elements.h"
 
 class QCheckBox;
 class QComboBox;
@@ -17,20 +17,23 @@ class QSpinBox;
 
 namespace kalvo {
 
+class AlarmScreen;
 class RadioGroup;
-class TForm1;
+class RelayBoxes;
 class UpperCaseValidator;
+struct ConfigState;
 
 // The element dialog: edits one detector, line relay, relay-unit relay or address module of the
 // open configuration. Its caption names the element and selects the mode (parseElementName): a
-// detector is read from and written to the detector grid of the main window and its device's
+// detector is read from and written to the detector grid of the alarm screen and its device's
 // table; a relay or module is read from and written to the configuration file and the check box
-// it was opened from (the main window's DialogCheckBox). One instance lives for the program run;
-// only the list of saved detector texts carries over from one showing to the next.
+// it was opened from (RelayBoxes::DialogCheckBox). The zone lists come from the zone grid, the
+// devices from the composition boxes. One instance lives for the program run; only the list of
+// saved detector texts carries over from one showing to the next.
 class TForm3 : public QDialog {
   Q_OBJECT
  public:
-  explicit TForm3(TForm1& owner);
+  TForm3(ConfigState& state, AlarmScreen& alarm, RelayBoxes& relays, QWidget* parent = nullptr);
   ~TForm3() override;
 
   // Sets the controls up for the caption (FormShow) and runs the modal loop.
@@ -112,9 +115,11 @@ class TForm3 : public QDialog {
   int moduleSlot() const;
   // Empties columns 1..4 of the detector's row when the detector grid shows it.
   void clearGridRow(const DetectorId& id);
-  void setGridRow(const DetectorId& id, const DetectorFields& fields);
+  void setGridRow(const DetectorId& id, const DetectorCells& fields);
 
-  TForm1& owner_;
+  ConfigState& state_;
+  AlarmScreen& alarm_;
+  RelayBoxes& relays_;
   UpperCaseValidator* textValidator_ = nullptr;
   ElementKind mode_ = ElementKind::NewModule;
   std::optional<ElementName> element_;

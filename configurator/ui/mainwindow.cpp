@@ -19,21 +19,31 @@
 
 #include "common/errors.h"
 #include "common/guard.h"
+#include "common/linewait.h"
 #include "common/paths.h"
+#include "common/qtclock.h"
 #include "common/valueforms.h"
 #include "common/widgets/actions.h"
 #include "common/widgets/keyshortcut.h"
-#include "configurator/files/configfiles.h"
-#include "configurator/files/elements.h"
+#include "complex/configfiles.h"
+#include "complex/elements.h"
 #include "configurator/image/encoder/encodersource.h"
 #include "configurator/transfer/consoletransfer.h"
+#include "configurator/transfer/menubank.h"
 #include "configurator/transfer/transferwindow.h"
 #include "configurator/ui/about.h"
 #include "configurator/ui/alarmscreen.h"
+#include "configurator/ui/auxdevicesscreen.h"
 #include "configurator/ui/controls.h"
+#include "configurator/ui/directionsscreen.h"
 #include "configurator/ui/elementdialog.h"
+#include "configurator/ui/outputdevicesscreen.h"
+#include "configurator/ui/relayboxes.h"
+#include "configurator/ui/scenarioscreen.h"
+#include "configurator/ui/smokescreen.h"
 #include "configurator/ui/statusbar.h"
 #include "configurator/ui/stringgrid.h"
+#include "port/commportlink.h"
 
 namespace kalvo {
 namespace {
@@ -99,16 +109,7 @@ class TransferView final : public TransferWindow, public EncoderSource {
       QApplication::restoreOverrideCursor();
     }
   }
-  bool scenarioModesPresent() override {
-    // The scenario list mirrors the modes in the file; until its screen makes it, the file.
-    if (const auto* list = form_.findChild<const StringGrid*>(QStringLiteral("StringGrid3"))) {
-      for (int row = 1; row < list->RowCount() && row <= kScenarioCount; ++row) {
-        if (!list->Cells(1, row).isEmpty()) return true;
-      }
-      return false;
-    }
-    return form_.State().HasConfig() && configHasScenarioModes(*form_.State().ConfigIni);
-  }
+  bool scenarioModesPresent() override { return form_.Scenarios->HasScenarioModes(); }
   EncoderSource& encoderSource() override { return *this; }
   void saveTypedZoneNames() override { form_.SaveTypedZoneNames(); }
   const FileDialogOptions& saveDialog() override { return form_.SaveDialog1; }
@@ -234,21 +235,35 @@ void TForm1::buildWindow() {
     PageControl1->addTab(page, QString::fromUtf8(tabs[i].second));
     *tabs[i].first = page;
   }
-  Alarm = new AlarmScreen(state_, TabSheet1);
-  auto* first = new QVBoxLayout(TabSheet1);
-  first->setContentsMargins(0, 0, 0, 0);
-  first->addWidget(Alarm);
-  StringGrid4 = new StringGrid(5, 16, TabSheet4);
-  StringGrid4->setObjectName(QStringLiteral("StringGrid4"));
-  StringGrid4->setFixedCols(1);
+  Relays = new RelayBoxes(*this, this);
+  Alarm = new AlarmScreen(state_, *this, TabSheet1);
+  OutputDevices = new OutputDevicesScreen(state_, *Relays, TabSheet2);
+  AuxDevices = new AuxDevicesScreen(state_, *Relays, TabSheet3);
+  Scenarios = new ScenarioScreen(state_, *this, TabSheet4);
+  Directions = new DirectionsScreen(state_, *this, TabSheet5);
+  Smoke = new SmokeScreen(state_, *this, TabSheet6);
+  const std::array<std::pair<QWidget*, QWidget*>, 6> screens = {{
+      {TabSheet1, Alarm},
+      {TabSheet2, OutputDevices},
+      {TabSheet3, AuxDevices},
+      {TabSheet4, Scenarios},
+      {TabSheet5, Directions},
+      {TabSheet6, Smoke},
+  }};
+  for (const auto& [page, screen] : screens) {
+    auto* fill = new QVBoxLayout(page);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(screen);
+  }
   PageControl1->hide();
   column->addWidget(PageControl1, 1);
+  // While the screens are hidden the toolbar stays under the menu bar: the room below is empty.
+  column->addStretch(0);
   setCentralWidget(central);
 
   connect(PageControl1, &QTabWidget::currentChanged, this,
           guard(this, [this](int page) { PageControl1Change(page); }));
   Alarm->GroupBox3->installEventFilter(this);
-  Alarm->OnShowElement = [this](const QString& name) { ShowElementDialog(name); };
 
   StatusBar1 = new StatusBar(this);
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -275,10 +290,10 @@ void TForm1::FormCreate() {
 
   const std::array<const char*, 5> stepHeads = {" ШАГ", " ПРИБОР", "РЕЛЕ/АДР.", " СОСТОЯНИЕ",
                                                 "ЗАДЕРЖ."};
-  for (int col = 0; col < 5; ++col)
-    StringGrid4->setCells(col, 0, QString::fromUtf8(stepHeads[col]));
+  StringGrid* steps = Scenarios->StringGrid4;
+  for (int col = 0; col < 5; ++col) steps->setCells(col, 0, QString::fromUtf8(stepHeads[col]));
   for (int row = 1; row <= 15; ++row) {
-    StringGrid4->setCells(0, row, QStringLiteral("%1").arg(row, 2, 10, QLatin1Char('0')));
+    steps->setCells(0, row, QStringLiteral("%1").arg(row, 2, 10, QLatin1Char('0')));
   }
 }
 
@@ -331,10 +346,9 @@ void TForm1::RecoverySend() {
           QString(), MsgIcon::Question, MsgYes | MsgNo) != MsgYes) {
     return;
   }
-  const QString bank = menuBankPath();
-  if (!QFileInfo(bank).isFile()) {
-    dialogs().messageBox(this, QStringLiteral("Не найден системный файл ") + bank, kErrorCaption,
-                         MsgIcon::Error, MsgOk);
+  const MenuBankCheck bank = checkMenuBank(menuBankPath());
+  if (bank.missing()) {
+    showMessage(this, bank.message, kErrorCaption, MsgIcon::Error);
     return;
   }
   state_.RecoveryMode = true;
@@ -444,7 +458,7 @@ void TForm1::OpenConfigFile(const QString& path) {
 
   setFileActions(true, true, true);
 
-  const CompositionTexts composition = readComposition(*state_.ConfigIni);
+  const LineCountTexts composition = readComposition(*state_.ConfigIni);
   for (int device = 0; device < kDeviceCount; ++device) {
     setComboText(Alarm->DeviceBox(device), composition[static_cast<std::size_t>(device)]);
   }
@@ -486,65 +500,56 @@ void TForm1::SaveTypedZoneNames() {
 
 void TForm1::ShowPanelTable(int device) { Alarm->ShowPanelTable(device); }
 
+void TForm1::CreateElementDialog() {
+  if (Form3 == nullptr) Form3 = new TForm3(state_, *Alarm, *Relays, this);
+}
+
 void TForm1::ShowElementDialog(const QString& name) {
   if (!state_.HasConfig()) return;
   if (!parseElementName(name)) {
-    dialogs().messageBox(this, malformedElementText(name), kErrorCaption, MsgIcon::Error, MsgOk);
+    showMessage(this, malformedElementText(name), kErrorCaption, MsgIcon::Error);
     return;
   }
-  if (Form3 == nullptr) Form3 = new TForm3(*this);
+  CreateElementDialog();
   Form3->setWindowTitle(name);
   Form3->ShowModal();
 }
 
-void TForm1::CheckBox97Click(QCheckBox* sender) {
-  if (sender == nullptr || (Form3 != nullptr && Form3->Showing())) return;
+bool TForm1::ElementDialogShowing() const { return Form3 != nullptr && Form3->Showing(); }
+
+bool TForm1::OnEnteredActivePage(const QWidget* widget) const {
   const int page = PageControl1->currentIndex();
   const bool entered =
       (page == 1 && state_.TabSheet2Tag == 1) || (page == 2 && state_.TabSheet3Tag == 1);
-  if (!entered || !PageControl1->currentWidget()->isAncestorOf(sender)) return;
-  DialogCheckBox = sender;
-  ShowElementDialog(sender->text());
+  return entered && PageControl1->currentWidget()->isAncestorOf(widget);
 }
 
-bool TForm1::CheckBox97KeyDown(QCheckBox* sender, const QKeyEvent& event) {
-  if (event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter) return false;
-  if (sender == nullptr || !sender->isChecked() || (Form3 != nullptr && Form3->Showing())) {
-    return false;
-  }
-  DialogCheckBox = sender;
-  ShowElementDialog(sender->text());
-  return true;
-}
+QStringList TForm1::ZoneNames() const { return Alarm->ZoneNames(); }
 
-void TForm1::LoadOutputDevicesTab() {
-  // The actuator screen fills TabSheet2 from the configuration here.
-}
-
-void TForm1::LoadAuxDevicesTab() {
-  // The additional-device screen fills TabSheet3 from the configuration here.
-}
-
-void TForm1::LoadExtinguishingTab() {
-  // The fire-extinguishing screen fills TabSheet5 here. The zone grid is refilled from [ЗОНА],
-  // after the names typed into it have been written.
+void TForm1::ReloadZoneNames() {
   if (!state_.HasConfig()) return;
   SaveTypedZoneNames();
   Alarm->SetZoneNames(readZoneNames(*state_.ConfigIni));
 }
 
-void TForm1::LoadScenariosTab() {
-  // The relay-scenario screen fills TabSheet4 from the configuration here.
-}
+void TForm1::LoadOutputDevicesTab() { OutputDevices->LoadOutputDevicesTab(); }
 
-void TForm1::LoadSmokeTab() {
-  // The smoke-removal screen fills TabSheet6 from the configuration here.
-}
+void TForm1::LoadAuxDevicesTab() { AuxDevices->LoadAuxDevicesTab(); }
+
+void TForm1::LoadExtinguishingTab() { Directions->LoadExtinguishingTab(); }
+
+void TForm1::LoadScenariosTab() { Scenarios->LoadScenariosTab(); }
+
+void TForm1::LoadSmokeTab() { Smoke->LoadSmokeTab(); }
 
 ConsoleTransfer& TForm1::Transfer() {
   if (!transfer_) {
+    CommPort1 = std::make_unique<CommPortLink>();
+    Timer1 = new LineWait(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    clock_ = std::make_unique<EventLoopClock>(*Timer1);
     transferView_ = std::make_unique<TransferView>(*this);
-    transfer_ = std::make_unique<ConsoleTransfer>(*transferView_);
+    transfer_ = std::make_unique<ConsoleTransfer>(*transferView_, *CommPort1, *clock_);
   }
   return *transfer_;
 }

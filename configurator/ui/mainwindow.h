@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "common/services.h"
-#include "configurator/files/configstate.h"
+#include "complex/configstate.h"
+#include "configurator/ui/screenhost.h"
 
 class QAction;
-class QCheckBox;
 class QFrame;
 class QKeyEvent;
 class QProgressBar;
@@ -19,16 +19,25 @@ class QToolButton;
 namespace kalvo {
 
 class AlarmScreen;
+class AuxDevicesScreen;
+class CommPortLink;
 class ConsoleTransfer;
+class DirectionsScreen;
+class EventLoopClock;
+class LineWait;
+class OutputDevicesScreen;
+class RelayBoxes;
+class ScenarioScreen;
+class SmokeScreen;
 class StatusBar;
-class StringGrid;
 class TForm3;
 class TransferView;
 
 // The configurator's main window: the actions, the toolbar, the six screens on PageControl1 and
-// the status bar; creating, opening and closing a configuration. The screens reach the
-// configuration through State().
-class TForm1 : public QMainWindow {
+// the status bar; creating, opening and closing a configuration. Each screen is a class of its
+// own that owns its widgets; the screens reach the configuration through State() and the window
+// through ScreenHost.
+class TForm1 : public QMainWindow, public ScreenHost {
   Q_OBJECT
  public:
   explicit TForm1(QWidget* parent = nullptr);
@@ -49,15 +58,20 @@ class TForm1 : public QMainWindow {
   QProgressBar* ProgressBar1 = nullptr;
   QToolButton* HelpButton = nullptr;
   QTabWidget* PageControl1 = nullptr;
-  QWidget* TabSheet1 = nullptr;  // "Сигнализация"
-  QWidget* TabSheet2 = nullptr;  // "Исполнительные у-ва"
-  QWidget* TabSheet3 = nullptr;  // "Дополнительные у-ва"
-  QWidget* TabSheet4 = nullptr;  // "Релейные сценарии"
-  QWidget* TabSheet5 = nullptr;  // "Пожаротушение"
-  QWidget* TabSheet6 = nullptr;  // "Дымоудаление"
-  AlarmScreen* Alarm = nullptr;  // the widgets of TabSheet1
-  // The 15 scenario steps; the scenario screen places it on TabSheet4.
-  StringGrid* StringGrid4 = nullptr;
+  QWidget* TabSheet1 = nullptr;                  // "Сигнализация"
+  QWidget* TabSheet2 = nullptr;                  // "Исполнительные у-ва"
+  QWidget* TabSheet3 = nullptr;                  // "Дополнительные у-ва"
+  QWidget* TabSheet4 = nullptr;                  // "Релейные сценарии"
+  QWidget* TabSheet5 = nullptr;                  // "Пожаротушение"
+  QWidget* TabSheet6 = nullptr;                  // "Дымоудаление"
+  AlarmScreen* Alarm = nullptr;                  // on TabSheet1
+  OutputDevicesScreen* OutputDevices = nullptr;  // on TabSheet2
+  AuxDevicesScreen* AuxDevices = nullptr;        // on TabSheet3
+  ScenarioScreen* Scenarios = nullptr;           // on TabSheet4
+  DirectionsScreen* Directions = nullptr;        // on TabSheet5
+  SmokeScreen* Smoke = nullptr;                  // on TabSheet6
+  // The handlers of the relay and module boxes of TabSheet2 and TabSheet3.
+  RelayBoxes* Relays = nullptr;
   StatusBar* StatusBar1 = nullptr;
 
   FileDialogOptions SaveDialog1;  // New and a read from the console
@@ -92,37 +106,36 @@ class TForm1 : public QMainWindow {
   // Shows the detector table of device 0..8 (as the device's button does).
   virtual void ShowPanelTable(int device);
 
-  // The element dialog, created by the program entry (or by the first ShowElementDialog).
+  // The element dialog, created by the program entry (or by the first ShowElementDialog). It
+  // lives as long as the window and stays hidden until a screen shows it.
   QPointer<TForm3> Form3;
-  // The relay or module box the element dialog was opened from; the dialog sets its checked
-  // state and, for a module box, its caption, and takes the module slot from its Tag.
-  QPointer<QCheckBox> DialogCheckBox;
-  // Opens the element dialog modally on the element `name` names (a DetectorId, "Р" + device +
-  // relay, "К" + unit + relay, a ModuleId, or empty for a new module). A name that names no
-  // element is reported and opens nothing.
-  void ShowElementDialog(const QString& name);
-  // The click (toggle) of a relay or module box of the actuator and additional-device tabs: opens
-  // the dialog on the box's element when the user entered the box's tab and it is the active
-  // page; the dialog's own changes of the box, and the tab loaders', are ignored.
-  void CheckBox97Click(QCheckBox* sender);
-  // Enter on a checked relay or module box opens the dialog the same way; true when used.
-  bool CheckBox97KeyDown(QCheckBox* sender, const QKeyEvent& event);
+  void CreateElementDialog();
 
-  // Tab loaders, filled by the screens of the other tabs.
-  void LoadOutputDevicesTab();  // actuator screen (TabSheet2)
-  void LoadAuxDevicesTab();     // additional-device screen (TabSheet3)
-  void LoadExtinguishingTab();  // fire-extinguishing screen (TabSheet5); refills the zone grid
-  void LoadScenariosTab();      // relay-scenario screen (TabSheet4)
-  void LoadSmokeTab();          // smoke-removal screen (TabSheet6)
+  // ScreenHost
+  void ShowElementDialog(const QString& name) override;
+  bool ElementDialogShowing() const override;
+  bool OnEnteredActivePage(const QWidget* widget) const override;
+  QStringList ZoneNames() const override;
+  void ReloadZoneNames() override;
+
+  // The screens' loaders, in the order an open runs them.
+  void LoadOutputDevicesTab() override;  // TabSheet2
+  void LoadAuxDevicesTab() override;     // TabSheet3
+  virtual void LoadExtinguishingTab();   // TabSheet5; refills the zone grid
+  void LoadScenariosTab() override;      // TabSheet4
+  virtual void LoadSmokeTab();           // TabSheet6
 
   // Handlers of the transfer and print work.
   void ReadConfigExecute();   // read from the console
   void WriteConfigExecute();  // write into the console
   void PrintConfigExecute();  // detector report
-  // Closes the serial port, whatever state it is in; the transfer's port is closed here.
+  // Closes the serial port, whatever state it is in.
   void CloseCommPort();
-  // The transfer to and from the console, with its CommPort1 and Timer1; made at first use.
+  // The transfer to and from the console over CommPort1 with the waits of Timer1; all three are
+  // made at first use.
   ConsoleTransfer& Transfer();
+  std::unique_ptr<CommPortLink> CommPort1;
+  LineWait* Timer1 = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -136,7 +149,8 @@ class TForm1 : public QMainWindow {
   void setFileActions(bool open, bool read, bool transfer);
 
   ConfigState state_;
-  std::unique_ptr<TransferView> transferView_;  // declared first: the transfer uses it
+  std::unique_ptr<EventLoopClock> clock_;
+  std::unique_ptr<TransferView> transferView_;  // declared before the transfer, which uses it
   std::unique_ptr<ConsoleTransfer> transfer_;
 };
 

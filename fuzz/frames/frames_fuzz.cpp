@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "service/protocol/consoleprotocol.h"
-#include "tests/service/fakeport.h"
-#include "tests/service/virtualclock.h"
+#include "tests/support/fakeport.h"
+#include "tests/support/virtualclock.h"
 
 namespace {
 
@@ -35,9 +35,9 @@ using kalvo::service::Lamp;
 using kalvo::service::ReceivedFrame;
 using kalvo::service::ReplyKind;
 using kalvo::service::ServiceTiming;
-using kalvo::service::test::FakePort;
-using kalvo::service::test::VirtualClock;
-using kalvo::service::test::VirtualTimer;
+using kalvo::test::FakePort;
+using kalvo::test::VirtualClock;
+using kalvo::test::VirtualTimer;
 using std::chrono::milliseconds;
 using Bytes = std::vector<std::uint8_t>;
 

@@ -162,10 +162,10 @@ bool ConsoleProtocol::SendPacket(std::uint8_t dest, std::uint8_t src, std::uint8
   if (mode_ == CommMode::Local) {
     // Only the address byte goes with the ninth bit set. The pause lets it leave the port
     // before the parity changes; it runs its full time whatever arrives meanwhile.
-    port_.setParity(LineParity::Mark);
+    port_.setParity(paMark);
     if (port_.OutFree() > 0) port_.WriteByte(dest);
     runWait(timing_.addressPause, WaitUse::Pause);
-    port_.setParity(LineParity::Space);
+    port_.setParity(paSpace);
     if (abandoned_ || closed_) return false;
   } else {
     port_.WriteByte(dest);

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "service/protocol/consoleport.h"
+#include "common/lineclock.h"
+#include "port/consoleport.h"
 #include "service/protocol/frame.h"
-#include "service/protocol/lineclock.h"
 #include "service/protocol/timing.h"
 
 namespace kalvo::service {

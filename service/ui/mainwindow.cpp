@@ -18,6 +18,7 @@
 #include "common/inifile.h"
 #include "common/linewait.h"
 #include "common/paths.h"
+#include "common/qtclock.h"
 #include "common/services.h"
 #include "common/widgets/actions.h"
 #include "common/widgets/keyshortcut.h"
@@ -28,7 +29,6 @@
 #include "service/ui/addressbox.h"
 #include "service/ui/commandpages.h"
 #include "service/ui/journalarea.h"
-#include "service/ui/qtadapters.h"
 #include "service/ui/statusline.h"
 #include "service/ui/systemstree.h"
 

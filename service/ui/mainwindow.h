@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "service/protocol/consoleport.h"
+#include "port/consoleport.h"
 #include "service/protocol/consoleprotocol.h"
 #include "service/protocol/timing.h"
 
@@ -14,8 +14,10 @@ class QStackedWidget;
 class QTimer;
 
 namespace kalvo {
+class EventLoopClock;
 class IniFile;
 class LineWait;
+class QtPollTimer;
 class RadioGroup;
 }  // namespace kalvo
 
@@ -23,9 +25,7 @@ namespace kalvo::service {
 
 class AddressBox;
 class CommandPages;
-class EventLoopClock;
 class JournalArea;
-class QtPollTimer;
 class StatusLine;
 class SystemsTree;
 

@@ -8,10 +8,10 @@
 
 #include "common/inifile.h"
 #include "common/linewait.h"
+#include "common/qtclock.h"
 #include "port/commport.h"
-#include "service/ui/commportlink.h"
 #include "service/ui/mainwindow.h"
-#include "service/ui/qtadapters.h"
+#include "service/ui/serviceport.h"
 #include "tests/service/protocolfixture.h"
 #include "tests/support/fakeservices.h"
 #include "tests/support/serial/fakeserial.h"
@@ -60,7 +60,8 @@ class PtyConsole {
 TEST(CommPortLinkTest, CarriesAnExchangeOverTheSerialPortComponent) {
   PtyConsole console;
   ASSERT_TRUE(console.ok());
-  CommPortLink link;
+  const auto port = makeServiceCommPort();
+  CommPortLink& link = *port;
   EXPECT_EQ(link.component().objectName(), QStringLiteral("CommPort1"));
   EXPECT_EQ(link.component().Baud(), 4800);
   LineWait wait;
@@ -82,7 +83,7 @@ TEST(CommPortLinkTest, CarriesAnExchangeOverTheSerialPortComponent) {
   EXPECT_EQ(console.frames[0], frameBytes(9, 0x20, 0x82, 0, 0));
   EXPECT_EQ(view.lamp(), Lamp::Green);
   EXPECT_EQ(view.frames, std::vector<Bytes>{frameBytes(0x20, 9, 0x82, 0, 0)});
-  EXPECT_EQ(link.Parity(), LineParity::Space);
+  EXPECT_EQ(link.Parity(), paSpace);
   EXPECT_TRUE(timer2.isActive());
   EXPECT_EQ(timer2.interval(), 1000);
 
@@ -103,7 +104,8 @@ TEST(CommPortLinkTest, CarriesAnExchangeOverTheSerialPortComponent) {
 TEST(CommPortLinkTest, LocalModeSendsOnlyTheAddressByteWithMarkParity) {
   const kalvo::test::ScopedPortTiming portTiming{kalvo::test::ScopedPortTiming::withoutPauses()};
   kalvo::test::FakeSerialPort device{6};
-  CommPortLink link;
+  const auto port = makeServiceCommPort();
+  CommPortLink& link = *port;
   LineWait wait;
   EventLoopClock clock(wait);
   QTimer timer2;
@@ -156,7 +158,7 @@ TEST(CommPortLinkTest, TheWindowReportsAPortThatRefusesToOpen) {
   kalvo::test::FakeSerialPort com3{3};
   com3.setMissing(true);
   {
-    TForm1 w(std::make_unique<CommPortLink>());
+    TForm1 w(makeServiceCommPort());
     ASSERT_EQ(fakeDialogs().messages.size(), 1u);
     const auto& shown = fakeDialogs().messages.front();
     EXPECT_EQ(shown.text, "Не удалось открыть порт COM2\nfake:COM2: нет доступа");

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "port/commport.h"
-#include "service/ui/commportlink.h"
 #include "service/ui/journalarea.h"
 #include "service/ui/mainwindow.h"
+#include "service/ui/serviceport.h"
 #include "service/ui/statusline.h"
 #include "tests/support/emulator/frameconsole.h"
 #include "tests/support/fakeservices.h"
@@ -72,7 +72,7 @@ class Rig {
     const std::string settings =
         "[COM-порт]\nНОМЕР=4\n[КОММУНИКАЦИЯ]\nУСТРОЙСТВО=" + std::to_string(mode) + "\n";
     writeBytes(folder.file(QStringLiteral("KalvoServiceP.ini")), cp1251Lines(settings.c_str()));
-    form = std::make_unique<TForm1>(std::make_unique<CommPortLink>(), timing);
+    form = std::make_unique<TForm1>(makeServiceCommPort(), timing);
   }
   ~Rig() {
     form.reset();

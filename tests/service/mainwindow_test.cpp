@@ -28,7 +28,6 @@
 #include "service/ui/commandpages.h"
 #include "service/ui/mainwindow.h"
 #include "service/ui/statusline.h"
-#include "tests/service/fakeport.h"
 #include "tests/service/protocolfixture.h"
 #include "tests/support/fakeservices.h"
 #include "tests/support/testfiles.h"
@@ -420,7 +419,7 @@ TEST_F(ServiceWindowTest, PollingShowsItsExchangesInTheWindow) {
   EXPECT_EQ(
       find<QComboBox>(w, "ComboBox1")->currentText(),
       find<QComboBox>(w, "ComboBox1")->itemText(find<QComboBox>(w, "ComboBox1")->count() - 1));
-  EXPECT_EQ(fake->sent[0].parity, LineParity::Mark);
+  EXPECT_EQ(fake->sent[0].parity, paMark);
   EXPECT_EQ(find<QLabel>(w, "Panel13")->text(),
             QStringLiteral("          КОМАНДА: ПРОВЕРКА СВЯЗИ ПУ"));
   ASSERT_TRUE(QTest::qWaitFor(
@@ -608,7 +607,7 @@ TEST_F(ServiceWindowTest, PausesAndTimeOutsOnTheLineAreNeverShorterThanTheirValu
   for (int i = 0; i < kFrames; ++i) {
     SCOPED_TRACE(testing::Message() << "frame " << i);
     const auto& address = sent[static_cast<std::size_t>(7 * i)];
-    ASSERT_EQ(address.parity, LineParity::Mark);
+    ASSERT_EQ(address.parity, paMark);
     EXPECT_GE(sent[static_cast<std::size_t>(7 * i + 1)].time - address.time, timing.addressPause);
     if (i == 0) continue;
     // From the end of the frame before: the poll period, after the reply time-out when no reply

@@ -117,14 +117,14 @@ TEST_F(ProtocolTest, LocalAddressByteGoesAloneWithMarkParity) {
   protocol.Timer2Timer();
   ASSERT_EQ(port.sent.size(), 7u);
   EXPECT_EQ(port.sentValues(), (Bytes{0x05, 0x20, 0x8A, 0x12, 0x03, 0x00, 0x3B}));
-  EXPECT_EQ(port.sent[0].parity, LineParity::Mark);
-  for (std::size_t i = 1; i < 7; ++i) EXPECT_EQ(port.sent[i].parity, LineParity::Space) << i;
+  EXPECT_EQ(port.sent[0].parity, paMark);
+  for (std::size_t i = 1; i < 7; ++i) EXPECT_EQ(port.sent[i].parity, paSpace) << i;
   EXPECT_EQ(port.closes, 0);  // no link check in the local mode
   ASSERT_GE(clock.waits.size(), 1u);
   EXPECT_EQ(clock.waits[0].timeout, 200ms);
   EXPECT_EQ(clock.waits[0].outcome, Outcome::TimedOut);
   EXPECT_GE(port.sent[1].time - port.sent[0].time, 100ms);
-  EXPECT_EQ(port.Parity(), LineParity::Space);
+  EXPECT_EQ(port.Parity(), paSpace);
   EXPECT_EQ(view.lamp(), Lamp::Green);
 }
 
@@ -144,8 +144,8 @@ TEST_F(ProtocolTest, PauseAfterTheAddressRunsItsTimeWhenAFrameArrives) {
   EXPECT_EQ(clock.waits[firstWait].timeout, 200ms);
   EXPECT_EQ(clock.waits[firstWait].outcome, Outcome::TimedOut);
   ASSERT_EQ(port.sent.size(), 7u);
-  EXPECT_EQ(port.sent[0].parity, LineParity::Mark);
-  EXPECT_EQ(port.sent[1].parity, LineParity::Space);
+  EXPECT_EQ(port.sent[0].parity, paMark);
+  EXPECT_EQ(port.sent[1].parity, paSpace);
   ASSERT_EQ(view.frames.size(), 3u);
   EXPECT_EQ(view.frames[1], event);
   EXPECT_EQ(view.lamp(), Lamp::Green);
@@ -426,7 +426,7 @@ TEST_F(ProtocolTest, ModeChangeOrClosingDuringAWaitAbandonsTheExchange) {
     EXPECT_EQ(proto.CommandQueue()[0].TriesLeft, 4);
     EXPECT_EQ(v.lamps, std::vector<Lamp>{Lamp::ButtonFace});
     EXPECT_EQ(vc.refusedWaits, 0);
-    EXPECT_EQ(p.Parity(), LineParity::Space);
+    EXPECT_EQ(p.Parity(), paSpace);
     EXPECT_FALSE(proto.ExchangeUnderWay());
     EXPECT_EQ(t.isActive(), !c.closing);
     vc.advance(5000ms);

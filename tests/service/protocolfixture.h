@@ -11,11 +11,15 @@
 #include <vector>
 
 #include "service/protocol/consoleprotocol.h"
-#include "tests/service/fakeport.h"
-#include "tests/service/virtualclock.h"
+#include "tests/support/fakeport.h"
+#include "tests/support/virtualclock.h"
 
 namespace kalvo::service::test {
 
+using kalvo::test::FakePort;
+using kalvo::test::VirtualClock;
+using kalvo::test::VirtualTimer;
+using std::chrono::milliseconds;
 using Bytes = std::vector<std::uint8_t>;
 
 // The window as the protocol sees it, recording what it is told.

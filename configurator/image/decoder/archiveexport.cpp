@@ -15,8 +15,8 @@ namespace {
 constexpr int kArchiveCapacity = 1000;
 constexpr int kLastDetectorCode = 59;
 constexpr std::size_t kDirectionPageAfterLastLine = 5;
-constexpr std::size_t kSecondCopyToLastEntry = 3;  // E(N) lies three bytes before the copy
-constexpr int kLastDirection = kDirections - 1;    // source byte of an extinguishing event
+constexpr std::size_t kSecondCopyToLastEntry = 3;    // E(N) lies three bytes before the copy
+constexpr int kLastDirection = kDirectionCount - 1;  // source byte of an extinguishing event
 
 // Every read of the archive export wraps inside the image.
 std::uint8_t byteAt(const ConfigImage& image, std::size_t address) {

@@ -1,5 +1,7 @@
 #include "configurator/image/decoder/imagecheck.h"
 
+#include "common/errors.h"
+
 #include <QStringList>
 #include <algorithm>
 

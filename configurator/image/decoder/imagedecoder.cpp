@@ -12,7 +12,7 @@
 #include "common/inifile.h"
 #include "common/textcodec.h"
 #include "common/valueforms.h"
-#include "configurator/files/configfiles.h"
+#include "complex/configfiles.h"
 #include "configurator/image/decoder/displaytext.h"
 #include "configurator/image/imagebytes.h"
 #include "configurator/image/imagerecords.h"
@@ -20,12 +20,9 @@
 namespace kalvo {
 namespace {
 
-// Domains of the values the decoders write (the forms of the configuration file).
-constexpr int kMaxGroupIndex = 7;  // "ЗОНА" of a group relay, "ГРУППА/ЗОНА" of a group mode
-constexpr int kMaxDelay = 255;       // "ЗАДЕРЖКА" in seconds
-constexpr int kSmokeDirections = 4;  // "НАПРАВЛЕНИЕ" of a smoke link, 1 to 4
+// "ЗОНА" of a group relay, "ГРУППА/ЗОНА" of a group mode: group number - 1.
+constexpr int kMaxGroupIndex = kGroupCount - 1;
 constexpr std::size_t kSmokeFixedObjects = kSmokeFixedObjectKeys.size();
-constexpr int kValves = kSmokeOutputsPerSection - static_cast<int>(kSmokeFixedObjects);
 
 std::span<const std::uint8_t> bankOf(const ConfigImage& image) { return image.range(ConfigBank); }
 
@@ -155,8 +152,8 @@ std::optional<RelayRef> targetRef(std::uint8_t code) {
   if (bitField(code, 7, 1) == 0) return RelayRef::scenario(code + 1);
   const int device = static_cast<int>(bitField(code, 3, 4));
   const int relay = static_cast<int>(bitField(code, 0, 3)) + 1;
-  return device <= kMaxPanels ? RelayRef::lineRelay(device, relay)
-                              : RelayRef::unitRelay(device - kMaxPanels, relay);
+  return device <= kPanelCount ? RelayRef::lineRelay(device, relay)
+                               : RelayRef::unitRelay(device - kPanelCount, relay);
 }
 
 // One target of a direction: absent (0xFF), a reference, or damaged.
@@ -237,7 +234,7 @@ void ImageDecoder::DecodeZoneNames() {
   for (int zone = 1; zone <= kZoneCount; ++zone) {
     config_.WriteString(kZonePlanSection, zoneKey(zone), QString());
   }
-  for (int slot = 1; slot <= kModuleSlots; ++slot) {
+  for (int slot = 1; slot <= kModuleSlotCount; ++slot) {
     config_.WriteString(kModuleSlotsSection, moduleSlotKey(slot), QString());
   }
   batch.commit();
@@ -276,14 +273,14 @@ void ImageDecoder::DecodeLinesAndOutputs() {
     tableBatch.commit();
   }
 
-  for (int unit = 1; unit <= kRelayUnits; ++unit) {
+  for (int unit = 1; unit <= kRelayUnitCount; ++unit) {
     for (int relay = 1; relay <= kRelaysPerUnit; ++relay) {
       decodeRelayAt(config_, bank, layout_.relayUnitRecord(unit, relay),
                     unitRelaySection(unit, relay), zones);
     }
   }
 
-  for (int slot = 1; slot <= kModuleSlots; ++slot) {
+  for (int slot = 1; slot <= kModuleSlotCount; ++slot) {
     const auto record = TModuleRecord::decode(bank, layout_.moduleRecord(slot));
     if (!record || record->relay.mode == RelayMode::None) continue;
     // The device whose lines hold the line index; none beyond the last line.
@@ -304,7 +301,7 @@ void ImageDecoder::DecodeLinesAndOutputs() {
         bank, layout_.smokeControlTable + TSmokeLinkGroup::kSize * toSize(group));
     if (!links || !links->inUse()) continue;
     const int direction = links->direction + 1;
-    if (direction > kSmokeDirections) continue;
+    if (direction > kSmokeDirectionCount) continue;
     for (int object = 1; object <= TSmokeLinkGroup::kObjects; ++object) {
       const TSmokeLinkPair pair = links->objects[toSize(object - 1)];
       if (pair.page == 0xFF) continue;
@@ -315,7 +312,7 @@ void ImageDecoder::DecodeLinesAndOutputs() {
       if (pair.page == unitPage) {
         sections.push_back(unitRelaySection(pair.index / 8 + 1, pair.index % 8 + 1));
       }
-      if (pair.page == modulePage && pair.index < kModuleSlots) {
+      if (pair.page == modulePage && pair.index < kModuleSlotCount) {
         const auto module = TModuleRecord::decode(bank, layout_.moduleRecord(pair.index + 1));
         if (module) {
           const auto id = ModuleId::make(module->lineIndex / 8, module->lineIndex % 8 + 1,
@@ -349,7 +346,7 @@ void ImageDecoder::DecodeScenarios() {
         config_.WriteInteger(section, kScenarioGroupZoneKey, record->groupOrZone);
       }
     }
-    for (int step = 1; step <= TScenarioRecord::kMaxSteps; ++step) {
+    for (int step = 1; step <= kScenarioStepCount; ++step) {
       const TScenarioStep& s = record->steps[toSize(step - 1)];
       if (s.isEnd()) break;
       // A step outside the forms' domain is left out; the steps after it are still read.
@@ -366,7 +363,7 @@ void ImageDecoder::DecodeDirections() {
   const auto bank = bankOf(image_);
   const std::array<QString, 3> targetKeys = {kDirectionLaunchKey, kDirectionReserveKey,
                                              kDirectionTechnologicalKey};
-  for (int direction = 1; direction <= kDirections; ++direction) {
+  for (int direction = 1; direction <= kDirectionCount; ++direction) {
     const auto record = TDirectionRecord::decode(bank, layout_.directionRecord(direction));
     if (!record || record->start.code == kNoTarget) continue;
     const std::array<Target, 3> targets = {targetOf(record->start.code),
@@ -406,12 +403,12 @@ void ImageDecoder::DecodeSmokeSections() {
   const auto bank = bankOf(image_);
   // Each section in its own slot: the encoder stores the present sections from slot 1 on, so a
   // configuration with section 2 alone reads back as section 1.
-  std::array<bool, kSmokeSections> used{};
-  for (int s = 1; s <= kSmokeSections; ++s) {
+  std::array<bool, kSmokeSectionCount> used{};
+  for (int s = 1; s <= kSmokeSectionCount; ++s) {
     used[toSize(s - 1)] = smokeSlotUsed(bank, layout_.smokeSlot(s));
     if (used[toSize(s - 1)]) config_.WriteString(smokeSection(s), kSmokeFixedObjectKeys[0], {});
   }
-  for (int s = 1; s <= kSmokeSections; ++s) {
+  for (int s = 1; s <= kSmokeSectionCount; ++s) {
     if (!used[toSize(s - 1)]) continue;
     const QString section = smokeSection(s);
     const std::size_t slot = layout_.smokeSlot(s);
@@ -419,7 +416,7 @@ void ImageDecoder::DecodeSmokeSections() {
       config_.WriteString(section, kSmokeFixedObjectKeys[i],
                           OutputAddressToText(slot + TOutputAddress::kSize * i));
     }
-    for (int valve = 1; valve <= kValves; ++valve) {
+    for (int valve = 1; valve <= kValveCount; ++valve) {
       const QString output = OutputAddressToText(
           slot + TOutputAddress::kSize * (kSmokeFixedObjects + toSize(valve - 1)));
       if (output.isEmpty()) continue;
@@ -462,10 +459,10 @@ QString ImageDecoder::OutputAddressToText(std::size_t address) const {
   if (output->moduleAddress == 0xFF) {
     if (output->device == 0) {
       device = OutputDevice::console();
-    } else if (output->device <= kMaxPanels) {
+    } else if (output->device <= kPanelCount) {
       device = OutputDevice::panel(output->device);
     } else {
-      device = OutputDevice::relayUnit(output->device - kMaxPanels);
+      device = OutputDevice::relayUnit(output->device - kPanelCount);
     }
   } else {
     device = OutputDevice::moduleLine(output->device, output->number);

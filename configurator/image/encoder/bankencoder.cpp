@@ -13,7 +13,6 @@ namespace {
 
 // The smoke-control page lies between the modules and the directions; it is written last.
 constexpr std::size_t kSmokePageSkip = 0x100;
-constexpr int kValves = 56;  // after the eight fixed objects of a smoke section
 const QString kPanelNamePrefix = QStringLiteral("ППКОП ");
 
 QByteArray foldLatin(QByteArray bytes) {
@@ -120,7 +119,7 @@ void ConfigBankEncoder::EncodeLineTables() { writeLineTables(bank_, layout_); }
 
 void ConfigBankEncoder::EncodeRelayUnits() {
   std::size_t cursor = layout_.tablesStart;
-  for (int unit = 1; unit <= kRelayUnits; ++unit) {
+  for (int unit = 1; unit <= kRelayUnitCount; ++unit) {
     for (int relay = 1; relay <= kRelaysPerUnit; ++relay) {
       EncodeRelay(cursor, unitRelaySection(unit, relay));
     }
@@ -129,7 +128,7 @@ void ConfigBankEncoder::EncodeRelayUnits() {
 
 void ConfigBankEncoder::EncodeModules() {
   const Composition& composition = layout_.composition;
-  for (int slot = 1; slot <= kModuleSlots; ++slot) {
+  for (int slot = 1; slot <= kModuleSlotCount; ++slot) {
     const QString id = config_.ReadString(kModuleSlotsSection, moduleSlotKey(slot), QString());
     TModuleRecord record = TModuleRecord::none();
     if (!id.isEmpty()) {
@@ -152,7 +151,7 @@ void ConfigBankEncoder::EncodeModules() {
 
 void ConfigBankEncoder::EncodeDirections() {
   ImageCursor += kSmokePageSkip;
-  for (int direction = 1; direction <= kDirections; ++direction) {
+  for (int direction = 1; direction <= kDirectionCount; ++direction) {
     const QString section = directionSection(direction);
     TDirectionRecord record = TDirectionRecord::undefined();
     if (config_.SectionExists(section)) {
@@ -262,13 +261,13 @@ void ConfigBankEncoder::EncodeHeaderAndFixedBytes() {
 
 void ConfigBankEncoder::EncodeSmokeSections(std::size_t start) {
   std::size_t cursor = start;
-  for (int s = 1; s <= kSmokeSections; ++s) {
+  for (int s = 1; s <= kSmokeSectionCount; ++s) {
     const QString section = smokeSection(s);
     if (!config_.SectionExists(section)) continue;  // takes no room: the next one moves up
     for (const QString& key : kSmokeFixedObjectKeys) {
       TextToOutputAddress(cursor, config_.ReadString(section, key, QString()), {section, key});
     }
-    for (int valve = 1; valve <= kValves; ++valve) {
+    for (int valve = 1; valve <= kValveCount; ++valve) {
       const QString key = valveOutputKey(valve);
       TextToOutputAddress(cursor, config_.ReadString(section, key, QString()), {section, key});
     }

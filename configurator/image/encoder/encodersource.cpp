@@ -1,39 +1,17 @@
 #include "configurator/image/encoder/encodersource.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <stdexcept>
 #include <utility>
 
-#include "common/errors.h"
 #include "common/inifile.h"
-#include "configurator/files/configfiles.h"
-#include "configurator/files/detectortable.h"
+#include "complex/configfiles.h"
+#include "configurator/image/encoder/bankencoder.h"
 
 namespace kalvo {
-namespace {
-
-// An existing table that cannot be read would otherwise encode as a device without detectors.
-void requireReadable(const QString& path) {
-  const QFileInfo info(path);
-  if (!info.exists()) return;
-  QFile file(path);
-  if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
-    throw Error(QStringLiteral("Не удалось прочитать таблицу извещателей %1. Запись в ПУ-П "
-                               "отменена.")
-                    .arg(path));
-  }
-}
-
-}  // namespace
 
 std::vector<DetectorCells> detectorCellsOf(const DetectorTable& table) {
-  std::vector<DetectorCells> cells;
-  cells.reserve(table.rows.size());
-  for (std::size_t row = 1; row < table.rows.size(); ++row) {
-    const DetectorRow& r = table.rows[row];
-    cells.push_back({r.type, r.zone, r.text, r.state});
-  }
-  return cells;
+  if (table.rows.empty()) return {};
+  return {table.rows.begin() + 1, table.rows.end()};
 }
 
 FileEncoderSource::FileEncoderSource(QString configFile) : configFile_(std::move(configFile)) {}
@@ -43,12 +21,27 @@ LineCountTexts FileEncoderSource::lineCountTexts() { return readComposition(IniF
 QStringList FileEncoderSource::zoneNames() { return readZoneNames(IniFile(configFile_)); }
 
 std::vector<DetectorCells> FileEncoderSource::detectorRows(int device, int lines) {
-  const QString path = detectorTablePath(configFile_, device);
-  requireReadable(path);
-  const IniFile table(path);
-  const IniFile::Snapshot snapshot(table);
-  return detectorCellsOf(
-      readDetectorTable(table, device, lines == 8 ? kEightLineRows : kFourLineRows));
+  return detectorCellsOf(readDetectorTable(detectorTablePath(configFile_, device), device,
+                                           lines == 8 ? kEightLineRows : kFourLineRows));
+}
+
+GatheredSource::GatheredSource(EncoderSource& source)
+    : composition_(source.lineCountTexts()), zones_(source.zoneNames()) {
+  // The devices and line counts the build will ask for, console first.
+  const auto composition = compositionSnapshot(composition_);
+  if (!composition) return;  // no console: the build refuses before it reads a table
+  for (int device = 0; device < composition->deviceCount(); ++device) {
+    tables_[device] = source.detectorRows(device, composition->linesOf(device));
+  }
+}
+
+std::vector<DetectorCells> GatheredSource::detectorRows(int device, int /*lines*/) {
+  // The build asks for exactly the tables gathered; it checks their sizes itself.
+  const auto found = tables_.find(device);
+  if (found == tables_.end()) {
+    throw std::logic_error("a detector table that was not gathered before the build");
+  }
+  return found->second;
 }
 
 }  // namespace kalvo

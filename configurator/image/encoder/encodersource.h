@@ -2,32 +2,19 @@
 
 #include <QString>
 #include <QStringList>
-#include <array>
+#include <map>
 #include <vector>
 
-// What the encoder reads from the screens: the composition boxes, the zone grid and the detector
-// grid. The window supplies them from its widgets; FileEncoderSource from the files alone.
-// Deliberately free of the image headers, so that a window can implement it beside its own.
+#include "complex/composition.h"
+#include "complex/detectortable.h"
+
+// What the encoder reads besides the configuration file: the composition boxes, the zone grid and
+// the detector grid. The window supplies them from its widgets; FileEncoderSource from the files
+// alone. Deliberately free of the image headers, so that a window can implement it beside its own.
 namespace kalvo {
 
-// Line-count texts of the console (index 0) and the panels 1 to 8, as read or typed: "НЕТ",
-// "-4", "-8" and whatever else a box or a file holds.
-using LineCountTexts = std::array<QString, 9>;
-
-struct DetectorTable;
-
-// The cells of one row of a device's detector table that the encoder reads: columns 1 to 4 of
-// the detector grid.
-struct DetectorCells {
-  QString type;   // "ТИП"
-  QString zone;   // "ЗОНА"
-  QString text;   // "ТЕКСТ"
-  QString state;  // "СОСТОЯНИЕ"
-  bool operator==(const DetectorCells&) const = default;
-};
-
-// The rows 1 to RowCount - 1 of a table as the detector-table loader reads it (loadPanelTable,
-// readDetectorTable), in the form detectorRows answers.
+// The rows 1 to RowCount - 1 of a table as the detector-table reader reads it, in the form
+// detectorRows answers.
 std::vector<DetectorCells> detectorCellsOf(const DetectorTable& table);
 
 class EncoderSource {
@@ -51,9 +38,9 @@ class EncoderSource {
 };
 
 // The source of a configuration on disk: [ПРИБОРЫ] and [ЗОНА] of the configuration file and the
-// detector tables beside it. It only reads: a missing table reads as empty, as a table shown for
-// the first time; a table that exists but cannot be read is an error (kalvo::Error), never an
-// empty table.
+// detector tables beside it, read by the one detector-table reader. It only reads: a missing
+// table reads as empty, as a table shown for the first time; a table that exists but cannot be
+// read is refused (UnreadableTableError), never taken as an empty table.
 class FileEncoderSource : public EncoderSource {
  public:
   explicit FileEncoderSource(QString configFile);
@@ -64,6 +51,26 @@ class FileEncoderSource : public EncoderSource {
 
  private:
   QString configFile_;
+};
+
+// Everything a build reads from another source, taken before the build starts: the composition,
+// the zone names and the tables of the devices the build encodes (the console and the panels up
+// to the first absent one), each in the order the build asks for them. The build then reads
+// nothing but this data, so a window's table loader never runs, and never writes the
+// configuration, in the middle of an encoding.
+class GatheredSource final : public EncoderSource {
+ public:
+  explicit GatheredSource(EncoderSource& source);
+
+  LineCountTexts lineCountTexts() override { return composition_; }
+  QStringList zoneNames() override { return zones_; }
+  // Only a table that was gathered (std::logic_error else).
+  std::vector<DetectorCells> detectorRows(int device, int lines) override;
+
+ private:
+  LineCountTexts composition_;
+  QStringList zones_;
+  std::map<int, std::vector<DetectorCells>> tables_;
 };
 
 }  // namespace kalvo

@@ -42,27 +42,6 @@ int number(const QString& text, TextField field, int first, int last, const Valu
   return n;
 }
 
-constexpr int kMaxDevice = 8;
-constexpr int kMaxLine = 8;
-constexpr int kMaxRelay = 8;
-constexpr int kMaxModuleAddress = 60;
-constexpr int kMaxScenario = 64;
-constexpr int kMaxStepDelay = 255;
-
-// Positions in the texts, counted from 1.
-constexpr TextField kTargetFirstDigit{6, 1};
-constexpr TextField kTargetSecondDigit{7, 1};
-constexpr TextField kTargetScenario{6, 2};
-constexpr TextField kBduDevice{1, 1};
-constexpr TextField kBduLine{2, 1};
-constexpr TextField kBduAddress{4, 2};
-constexpr TextField kOutputDigit{5, 1};  // panel or unit digit; line digit of a module line
-constexpr TextField kOutputModuleDevice{4, 1};
-constexpr TextField kOutputNumber{7, 2};
-constexpr TextField kModuleDevice{2, 1};
-constexpr TextField kModuleLine{3, 1};
-constexpr TextField kModuleAddress{5, 2};
-
 }  // namespace
 
 std::uint8_t relayDelayByte(int delay) {
@@ -72,47 +51,53 @@ std::uint8_t relayDelayByte(int delay) {
 std::uint8_t TargetCodeFromText(const QString& text, const ValuePlace& place) {
   const KindPrefixes& k = prefixes();
   if (hasKind(text, k.lineRelay, 4)) {
-    const int device = number(text, kTargetFirstDigit, 0, kMaxDevice, place);
-    return relayTargetCode(device, number(text, kTargetSecondDigit, 1, kMaxRelay, place));
+    const int device = number(text, RelayRef::kDeviceOrUnitField, 0, kPanelCount, place);
+    return relayTargetCode(device, number(text, RelayRef::kRelayField, 1, kRelaysPerUnit, place));
   }
   if (hasKind(text, k.unitRelay, 4)) {
-    const int unit = number(text, kTargetFirstDigit, 1, kRelayUnits, place);
-    return relayUnitTargetCode(unit, number(text, kTargetSecondDigit, 1, kMaxRelay, place));
+    const int unit = number(text, RelayRef::kDeviceOrUnitField, 1, kRelayUnitCount, place);
+    return relayUnitTargetCode(unit, number(text, RelayRef::kRelayField, 1, kRelaysPerUnit, place));
   }
   if (hasKind(text, k.scenario, 4)) {
-    return scenarioTargetCode(number(text, kTargetScenario, 1, kMaxScenario, place));
+    return scenarioTargetCode(number(text, RelayRef::kScenarioField, 1, kScenarioCount, place));
   }
   return kNoTarget;
 }
 
 TBduRef bduFromText(const QString& text, const ValuePlace& place) {
   if (text.isEmpty()) return TBduRef{0xFF, 0};
-  const int device = number(text, kBduDevice, 0, kMaxDevice, place);
-  const int line = number(text, kBduLine, 1, kMaxLine, place);
-  const int address = number(text, kBduAddress, 1, kMaxModuleAddress, place);
+  const int device = number(text, BduRef::kDeviceField, 0, kPanelCount, place);
+  const int line = number(text, BduRef::kLineField, 1, kMaxLines, place);
+  const int address = number(text, BduRef::kAddressField, 1, kDetectorsPerLine, place);
   return TBduRef{checkedByte(lineCode(device, line)), checkedByte(address - 1)};
 }
 
 std::optional<TOutputAddress> outputAddressFromText(const QString& text, const ValuePlace& place) {
   const KindPrefixes& k = prefixes();
   if (hasKind(text, k.console, 2)) {
-    return TOutputAddress::relayOutput(0, number(text, kOutputNumber, 1, kMaxRelay, place));
+    return TOutputAddress::relayOutput(
+        0, number(text, OutputAddressText::kNumberField, 1, kRelaysPerUnit, place));
   }
   if (hasKind(text, k.panel, 2)) {
-    const int panel = number(text, kOutputDigit, 1, kMaxPanels, place);
-    return TOutputAddress::relayOutput(panel, number(text, kOutputNumber, 1, kMaxRelay, place));
+    const int panel =
+        number(text, OutputAddressText::kPanelOrUnitDigitField, 1, kPanelCount, place);
+    return TOutputAddress::relayOutput(
+        panel, number(text, OutputAddressText::kNumberField, 1, kRelaysPerUnit, place));
   }
   if (hasKind(text, k.relayUnit, 2)) {
     // Relay units follow the panels as devices 9 to 14.
-    const int unit = number(text, kOutputDigit, 1, kRelayUnits, place);
-    return TOutputAddress::relayOutput(kMaxPanels + unit,
-                                       number(text, kOutputNumber, 1, kMaxRelay, place));
+    const int unit =
+        number(text, OutputAddressText::kPanelOrUnitDigitField, 1, kRelayUnitCount, place);
+    return TOutputAddress::relayOutput(
+        kPanelCount + unit,
+        number(text, OutputAddressText::kNumberField, 1, kRelaysPerUnit, place));
   }
   if (hasKind(text, k.moduleLine, 2)) {
-    const int device = number(text, kOutputModuleDevice, 0, kMaxDevice, place);
-    const int line = number(text, kOutputDigit, 1, kMaxLine, place);
-    return TOutputAddress::module(device, line,
-                                  number(text, kOutputNumber, 1, kMaxModuleAddress, place));
+    const int device =
+        number(text, OutputAddressText::kModuleDeviceDigitField, 0, kPanelCount, place);
+    const int line = number(text, OutputAddressText::kModuleLineDigitField, 1, kMaxLines, place);
+    return TOutputAddress::module(
+        device, line, number(text, OutputAddressText::kNumberField, 1, kDetectorsPerLine, place));
   }
   return std::nullopt;
 }
@@ -126,35 +111,39 @@ std::optional<TScenarioStep> scenarioStepFromText(const QString& text, int panel
   };
   TScenarioStep step;
   if (hasKind(text, k.console, 3)) {
-    step.outputCode = checkedByte(number(text, kOutputNumber, 1, kMaxRelay, place) - 1);
+    step.outputCode =
+        checkedByte(number(text, OutputAddressText::kNumberField, 1, kRelaysPerUnit, place) - 1);
     step.outputIndex = checkedByte(kLineRelaySlot);
   } else if (hasKind(text, k.panel, 3)) {
     const int panel =
-        present(number(text, ScenarioStepText::kPanelOrUnitDigitField, 1, kMaxPanels, place));
-    const int relay = number(text, kOutputNumber, 1, kMaxRelay, place);
+        present(number(text, OutputAddressText::kPanelOrUnitDigitField, 1, kPanelCount, place));
+    const int relay = number(text, OutputAddressText::kNumberField, 1, kRelaysPerUnit, place);
     step.outputCode = checkedByte(lineCode(panel, relay));
     step.outputIndex = checkedByte(kLineRelaySlot);
   } else if (hasKind(text, k.relayUnit, 3)) {
-    const int unit = number(text, ScenarioStepText::kPanelOrUnitDigitField, 1, kRelayUnits, place);
+    const int unit =
+        number(text, OutputAddressText::kPanelOrUnitDigitField, 1, kRelayUnitCount, place);
     step.outputCode = checkedByte(lineCode(panelCount + 1, 1));
-    step.outputIndex = relayUnitOutputIndex(unit, number(text, kOutputNumber, 1, kMaxRelay, place));
+    step.outputIndex = relayUnitOutputIndex(
+        unit, number(text, OutputAddressText::kNumberField, 1, kRelaysPerUnit, place));
   } else if (hasKind(text, k.moduleLine, 3)) {
     const int device =
-        present(number(text, ScenarioStepText::kModuleDeviceDigitField, 0, kMaxDevice, place));
-    const int line = number(text, ScenarioStepText::kModuleLineDigitField, 1, kMaxLine, place);
-    const int address = number(text, kOutputNumber, 1, kMaxModuleAddress, place);
+        present(number(text, OutputAddressText::kModuleDeviceDigitField, 0, kPanelCount, place));
+    const int line = number(text, OutputAddressText::kModuleLineDigitField, 1, kMaxLines, place);
+    const int address = number(text, OutputAddressText::kNumberField, 1, kDetectorsPerLine, place);
     step.outputCode = checkedByte(lineCode(device, line));
     step.outputIndex = checkedByte(address - 1);
   } else {
     return std::nullopt;
   }
   step.switchOff = fieldText(text, ScenarioStepText::kStateField) == kStepOffText;
-  step.delay = checkedByte(number(text, ScenarioStepText::kDelayField, 0, kMaxStepDelay, place));
+  step.delay = checkedByte(number(text, ScenarioStepText::kDelayField, 0, kMaxDelay, place));
   return step;
 }
 
 ModuleDigits moduleDigitsFromText(const QString& text) {
-  return {digits(text, kModuleDevice), digits(text, kModuleLine), digits(text, kModuleAddress)};
+  return {digits(text, ModuleId::kDeviceField), digits(text, ModuleId::kLineField),
+          digits(text, ModuleId::kAddressField)};
 }
 
 }  // namespace kalvo

@@ -82,7 +82,7 @@ void EncodeScenarios(std::span<std::uint8_t> menuBank, const IniFile& config, in
   if (menuBank.size() != MenuBank.size) {
     throw std::invalid_argument("the menu-text bank has 32768 bytes");
   }
-  if (panelCount < 0 || panelCount > kMaxPanels) throw std::invalid_argument("0 to 8 panels");
+  if (panelCount < 0 || panelCount > kPanelCount) throw std::invalid_argument("0 to 8 panels");
   std::vector<std::uint8_t> bank(menuBank.begin(), menuBank.end());
   const IniFile::Snapshot snapshot(config);
   for (int scenario = 1; scenario <= kScenarioCount; ++scenario) {
@@ -93,7 +93,7 @@ void EncodeScenarios(std::span<std::uint8_t> menuBank, const IniFile& config, in
     if (scenarioModeFromNumber(mode)) bank[record] = TScenarioRecord::modeByteFor(mode);
     const int groupOrZone = config.ReadInteger(section, kScenarioGroupZoneKey, 0);
     bank[record + 1] = static_cast<std::uint8_t>(static_cast<unsigned>(groupOrZone) & 0xFFU);
-    for (int step = 1; step <= TScenarioRecord::kMaxSteps; ++step) {
+    for (int step = 1; step <= kScenarioStepCount; ++step) {
       const QString key = scenarioStepKey(step);
       const auto encoded = scenarioStepFromText(config.ReadString(section, key, QString()),
                                                 panelCount, {section, key});

@@ -27,7 +27,7 @@ Composition make(int console, std::vector<int> panels = {}) {
 // Every composition there is: the console and 0 to 8 panels, each of 4 or 8 lines.
 std::vector<Composition> allCompositions() {
   std::vector<Composition> all;
-  for (int panels = 0; panels <= kMaxPanels; ++panels) {
+  for (int panels = 0; panels <= kPanelCount; ++panels) {
     for (unsigned mask = 0; mask < (2U << panels); ++mask) {
       Composition c{(mask & 1U) != 0 ? 8 : 4, {}};
       for (int p = 1; p <= panels; ++p) c.panelLines.push_back((mask >> p) & 1U ? 8 : 4);

@@ -1,11 +1,11 @@
 // The write into the console and the read from it, against emulated consoles on pseudo-terminals.
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QTimer>
 #include <cerrno>
+#include <string>
 
 #include "common/errors.h"
 #include "common/inifile.h"
+#include "complex/configfiles.h"
 #include "configurator/transfer/transfertexts.h"
 #include "tests/configurator/transfer/transfertest.h"
 #include "tests/support/fakeservices.h"
@@ -75,33 +75,32 @@ struct ProbeCase {
   int consolePort;
 };
 
-class ProbeTest : public TransferTest, public ::testing::WithParamInterface<ProbeCase> {};
+using ProbeTest = TransferCaseTest<ProbeCase>;
 
 TEST_P(ProbeTest, FindsTheFirstConsoleThatAnswersAndKeepsItsPortOpen) {
-  const ProbeCase& c = GetParam();
+  const ProbeCase& c = param();
   const bool write = c.mode == kWriteMode;
   BlockConsole silent(write ? Mode::Receive : Mode::Send);
   silent.setFaults({.silent = true});
-  std::optional<EmulatedLine> com1;
-  if (c.silentOnCom1) com1.emplace(1, silent);
+  std::optional<Attached> com1;
+  if (c.silentOnCom1) com1.emplace(attach(1, silent));
   BlockConsole console(write ? Mode::Receive : Mode::Send);
   QByteArray memory(0x10000, '\0');
   for (int i = 0; i < memory.size(); ++i) memory[i] = static_cast<char>(i * 7);
   console.setMemory(memory);
-  EmulatedLine line(c.consolePort, console);
+  const Attached line = attach(c.consolePort, console);
   ASSERT_TRUE(line.ok());
 
   for (int i = 0; i < 64; ++i)
     transfer.Image().set(static_cast<std::size_t>(i), static_cast<std::uint8_t>(0x40 + i));
   const QByteArray block0 = transfer.Image().copyOut({0, 64});
-  transfer.ReplyMode = c.mode;
-  QElapsedTimer clock;
-  clock.start();
-  ASSERT_TRUE(transfer.FindConsolePort(c.mode));
+  transfer.Exchange().ReplyMode = c.mode;
+  const milliseconds start = now();
+  ASSERT_TRUE(transfer.Exchange().FindConsolePort(c.mode));
 
-  EXPECT_TRUE(transfer.CommPort1.Open());
-  EXPECT_EQ(transfer.CommPort1.ComNumber(), c.consolePort);
-  EXPECT_TRUE(line.pty().programOpen());
+  EXPECT_TRUE(transfer.CommPort1().Open());
+  EXPECT_EQ(transfer.CommPort1().ComNumber(), c.consolePort);
+  EXPECT_TRUE(line.programOpen());
   if (write) {
     ASSERT_EQ(console.lastSession().blocks.size(), 1U);
     EXPECT_EQ(console.lastSession().blocks[0], block0);
@@ -114,27 +113,29 @@ TEST_P(ProbeTest, FindsTheFirstConsoleThatAnswersAndKeepsItsPortOpen) {
     const QByteArray probe = write ? block0 : QByteArray(1, static_cast<char>(kReadRequest));
     EXPECT_TRUE(
         silent.waitFor([&](const auto& s) { return !s.empty() && s.back().received == probe; }));
-    EXPECT_GE(clock.elapsed(), fastTiming().replyTimeout.count());
-    EXPECT_TRUE(com1->pty().waitProgramClosed());
+    EXPECT_GE(now() - start, fastTiming().replyTimeout);
+    EXPECT_TRUE(com1->programClosed());
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ports, ProbeTest,
-    ::testing::Values(ProbeCase{"WriteSilentCom1AbsentCom2ConsoleCom3", kWriteMode, true, 3},
-                      ProbeCase{"ReadSilentCom1AbsentCom2ConsoleCom3", kReadMode, true, 3},
-                      ProbeCase{"WriteConsoleOnCom1", kWriteMode, false, 1},
-                      ProbeCase{"ReadConsoleOnCom1", kReadMode, false, 1},
-                      ProbeCase{"WriteConsoleOnCom10", kWriteMode, false, 10},
-                      ProbeCase{"ReadConsoleOnCom10", kReadMode, false, 10}),
-    [](const auto& param) { return std::string(param.param.name); });
+    ::testing::Combine(
+        kBothLines,
+        ::testing::Values(ProbeCase{"WriteSilentCom1AbsentCom2ConsoleCom3", kWriteMode, true, 3},
+                          ProbeCase{"ReadSilentCom1AbsentCom2ConsoleCom3", kReadMode, true, 3},
+                          ProbeCase{"WriteConsoleOnCom1", kWriteMode, false, 1},
+                          ProbeCase{"ReadConsoleOnCom1", kReadMode, false, 1},
+                          ProbeCase{"WriteConsoleOnCom10", kWriteMode, false, 10},
+                          ProbeCase{"ReadConsoleOnCom10", kReadMode, false, 10})),
+    caseName<ProbeCase>);
 
 // No console anywhere: the message of the mode and the states the mode leaves.
-TEST_F(TransferTest, NoConsoleIsReportedAndTheWindowGetsItsActionsBack) {
+TEST_P(TransferTest, NoConsoleIsReportedAndTheWindowGetsItsActionsBack) {
   makeConfig();
   BlockConsole silent;
   silent.setFaults({.silent = true});
-  EmulatedLine com2(2, silent);
+  const Attached com2 = attach(2, silent);
 
   transfer.WriteConfigExecute();
   EXPECT_EQ(lastMessage().text, kNoConsoleForWrite);
@@ -162,10 +163,10 @@ TEST_F(TransferTest, NoConsoleIsReportedAndTheWindowGetsItsActionsBack) {
   EXPECT_EQ(fakeDialogs().messages.size(), 2U);
 }
 
-TEST_F(TransferTest, AWriteSendsTheImageFileBlockByBlockAndNothingElse) {
+TEST_P(TransferTest, AWriteSendsTheImageFileBlockByBlockAndNothingElse) {
   const QString config = makeConfig();
   BlockConsole console;
-  EmulatedLine line(3, console);
+  const Attached line = attach(3, console);
 
   transfer.WriteConfigExecute();
 
@@ -192,10 +193,10 @@ TEST_F(TransferTest, AWriteSendsTheImageFileBlockByBlockAndNothingElse) {
   EXPECT_TRUE(window.fileOpenNewRead && window.printWrite && window.screensEnabled);
   EXPECT_FALSE(window.screensHidden);
   EXPECT_FALSE(window.state.WriteScenarios);
-  EXPECT_FALSE(transfer.Timer1.isActive());
+  EXPECT_FALSE(transfer.Exchange().Waiting());
   // The port stays open on the console.
-  EXPECT_TRUE(transfer.CommPort1.Open());
-  EXPECT_TRUE(line.pty().programOpen());
+  EXPECT_TRUE(transfer.CommPort1().Open());
+  EXPECT_TRUE(line.programOpen());
   EXPECT_EQ(config, window.state.ConfigFile);
 }
 
@@ -207,16 +208,16 @@ struct BankCase {
   bool recovery;
 };
 
-class BankTest : public TransferTest, public ::testing::WithParamInterface<BankCase> {};
+using BankTest = TransferCaseTest<BankCase>;
 
 TEST_P(BankTest, TheBankFollowsWithTheScenariosPatchedIn) {
-  const BankCase& c = GetParam();
+  const BankCase& c = param();
   const QString config = makeConfig(c.scenarios);
   window.scenarioModes = c.scenarios;
   window.state.RecoveryMode = c.recovery;
   writeBank();
   BlockConsole console;
-  EmulatedLine line(3, console);
+  const Attached line = attach(3, console);
 
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE(round);
@@ -239,23 +240,24 @@ TEST_P(BankTest, TheBankFollowsWithTheScenariosPatchedIn) {
               QStringList({kSearchStatus, kWriteStatus, kWriteMenuStatus, QString()}));
     EXPECT_EQ(window.state.WriteScenarios, c.scenarios);
     EXPECT_EQ(window.positions.back(), 0);
-    EXPECT_TRUE(transfer.CommPort1.Open());
-    EXPECT_EQ(transfer.CommPort1.ComNumber(), 3);
+    EXPECT_TRUE(transfer.CommPort1().Open());
+    EXPECT_EQ(transfer.CommPort1().ComNumber(), 3);
   }
   EXPECT_EQ(console.sessions().size(), 2U);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sends, BankTest,
-                         ::testing::Values(BankCase{"Scenarios", true, false},
-                                           BankCase{"Recovery", false, true}),
-                         [](const auto& param) { return std::string(param.param.name); });
+                         ::testing::Combine(kBothLines,
+                                            ::testing::Values(BankCase{"Scenarios", true, false},
+                                                              BankCase{"Recovery", false, true})),
+                         caseName<BankCase>);
 
-TEST_F(TransferTest, ScenariosDeletedAfterAWriteStillSendTheBankWithAnEmptyTable) {
+TEST_P(TransferTest, ScenariosDeletedAfterAWriteStillSendTheBankWithAnEmptyTable) {
   const QString config = makeConfig(true);
   window.scenarioModes = true;
   writeBank();
   BlockConsole console;
-  EmulatedLine line(3, console);
+  const Attached line = attach(3, console);
   transfer.WriteConfigExecute();
   ASSERT_EQ(lastMessage().text, kWriteFinished);
 
@@ -278,17 +280,16 @@ struct BankProblemCase {
   qsizetype bankSize;  // -1: no file
 };
 
-class BankProblemTest : public TransferTest,
-                        public ::testing::WithParamInterface<BankProblemCase> {};
+using BankProblemTest = TransferCaseTest<BankProblemCase>;
 
 TEST_P(BankProblemTest, IsRefusedWithAMessageBeforeAnythingIsSent) {
-  const BankProblemCase& c = GetParam();
+  const BankProblemCase& c = param();
   makeConfig(!c.recovery);
   window.scenarioModes = !c.recovery;
   window.state.RecoveryMode = c.recovery;
   if (c.bankSize >= 0) writeBank(c.bankSize);
   BlockConsole console;
-  EmulatedLine line(3, console);
+  const Attached line = attach(3, console);
 
   transfer.WriteConfigExecute();
 
@@ -306,7 +307,7 @@ TEST_P(BankProblemTest, IsRefusedWithAMessageBeforeAnythingIsSent) {
   if (c.recovery) {
     EXPECT_EQ(fakeDialogs().messages.size(), 1U);
     EXPECT_TRUE(console.sessions().empty());
-    EXPECT_FALSE(transfer.CommPort1.Open());
+    EXPECT_FALSE(transfer.CommPort1().Open());
     EXPECT_TRUE(window.statuses.isEmpty());
   } else {
     EXPECT_EQ(lastMessage().text, kWriteFinished);
@@ -315,25 +316,27 @@ TEST_P(BankProblemTest, IsRefusedWithAMessageBeforeAnythingIsSent) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Banks, BankProblemTest,
-                         ::testing::Values(BankProblemCase{"MissingWithScenarios", false, -1},
-                                           BankProblemCase{"ShortWithScenarios", false, 32767},
-                                           BankProblemCase{"LongWithScenarios", false, 32769},
-                                           BankProblemCase{"MissingForRecovery", true, -1},
-                                           BankProblemCase{"EmptyForRecovery", true, 0}),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Banks, BankProblemTest,
+    ::testing::Combine(kBothLines,
+                       ::testing::Values(BankProblemCase{"MissingWithScenarios", false, -1},
+                                         BankProblemCase{"ShortWithScenarios", false, 32767},
+                                         BankProblemCase{"LongWithScenarios", false, 32769},
+                                         BankProblemCase{"MissingForRecovery", true, -1},
+                                         BankProblemCase{"EmptyForRecovery", true, 0})),
+    caseName<BankProblemCase>);
 
 // The console stops answering at block N: "Нет связи с ПУ-П " and the write's states.
-class LostLinkTest : public TransferTest, public ::testing::WithParamInterface<int> {};
+using LostLinkTest = TransferCaseTest<int>;
 
 TEST_P(LostLinkTest, AWriteEndsAtTheFirstMissingReply) {
-  const int stopAt = GetParam();
+  const int stopAt = param();
   makeConfig(true);
   window.scenarioModes = true;
   writeBank();
   BlockConsole console;
   console.setFaults({.stopAtBlock = stopAt});
-  EmulatedLine line(3, console);
+  const Attached line = attach(3, console);
 
   transfer.WriteConfigExecute();
 
@@ -346,24 +349,29 @@ TEST_P(LostLinkTest, AWriteEndsAtTheFirstMissingReply) {
   EXPECT_TRUE(console.waitFor([&](const auto& s) {
     return !s.empty() && s.back().received.size() == (stopAt + 1) * kBlock;
   }));
-  processUntil([] { return false; }, milliseconds(50));
+  pass(milliseconds(50));
   EXPECT_EQ(console.lastSession().received.size(), (stopAt + 1) * kBlock);
   EXPECT_TRUE(fakeSound().played.isEmpty());
   EXPECT_FALSE(window.progressVisible);
   EXPECT_EQ(window.status, QString());
   EXPECT_TRUE(window.fileOpenNewRead && window.printWrite && window.screensEnabled);
   EXPECT_FALSE(window.busy);
-  EXPECT_FALSE(transfer.Timer1.isActive());
+  EXPECT_FALSE(transfer.Exchange().Waiting());
   EXPECT_FALSE(window.state.TransferRunning);
 }
 
-INSTANTIATE_TEST_SUITE_P(Blocks, LostLinkTest, ::testing::Values(1, 300, 512 + 40));
+INSTANTIATE_TEST_SUITE_P(Blocks, LostLinkTest,
+                         ::testing::Combine(kBothLines, ::testing::Values(1, 300, 512 + 40)),
+                         [](const auto& test) {
+                           return "Block" + std::to_string(std::get<1>(test.param)) +
+                                  lineName(std::get<0>(test.param));
+                         });
 
-TEST_F(TransferTest, AFullReadIsSavedDecodedExportedAndOpened) {
+TEST_P(TransferTest, AFullReadIsSavedDecodedExportedAndOpened) {
   const QByteArray memory = consoleMemory();
   BlockConsole console(Mode::Send);
   console.setMemory(memory);
-  EmulatedLine line(3, console);
+  const Attached line = attach(3, console);
   fakeDialogs().answers.push_back(MsgYes);
   fakeDialogs().saveAnswers.push_back(folder.file(QStringLiteral("read")));
 
@@ -409,13 +417,13 @@ TEST_F(TransferTest, AFullReadIsSavedDecodedExportedAndOpened) {
   EXPECT_TRUE(window.screensHidden);
 }
 
-TEST_F(TransferTest, AReadBrokenAtBlock700LeavesWhatCameInInputBin) {
+TEST_P(TransferTest, AReadBrokenAtBlock700LeavesWhatCameInInputBin) {
   QByteArray memory(0x10000, '\0');
   for (int i = 0; i < memory.size(); ++i) memory[i] = static_cast<char>((i * 13) >> 3);
   BlockConsole console(Mode::Send);
   console.setMemory(memory);
   console.setFaults({.stopAtBlock = 700});
-  EmulatedLine line(3, console);
+  const Attached line = attach(3, console);
   const QByteArray before = transfer.Image().copyOut({0, 0x10000});
 
   transfer.ReadConfigExecute();
@@ -436,11 +444,11 @@ TEST_F(TransferTest, AReadBrokenAtBlock700LeavesWhatCameInInputBin) {
   EXPECT_TRUE(fakeSound().played.isEmpty());
 }
 
-TEST_F(TransferTest, ABrokenReadThatCannotKeepItsFileReportsTheLinkThenTheFile) {
+TEST_P(TransferTest, ABrokenReadThatCannotKeepItsFileReportsTheLinkThenTheFile) {
   ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("input.bin")));
   BlockConsole console(Mode::Send);
   console.setFaults({.stopAtBlock = 10});
-  EmulatedLine line(3, console);
+  const Attached line = attach(3, console);
 
   EXPECT_THROW(transfer.ReadConfigExecute(), FileWriteError);
 
@@ -460,16 +468,16 @@ struct ReplyShapeCase {
   bool succeeds;
 };
 
-class ReplyShapeTest : public TransferTest, public ::testing::WithParamInterface<ReplyShapeCase> {};
+using ReplyShapeTest = TransferCaseTest<ReplyShapeCase>;
 
 TEST_P(ReplyShapeTest, OnlyExactlyOneBlockWaitingEndsAReadWait) {
-  const ReplyShapeCase& c = GetParam();
+  const ReplyShapeCase& c = param();
   QByteArray memory(0x10000, '\0');
   for (int i = 0; i < memory.size(); ++i) memory[i] = static_cast<char>(i >> 6);
   BlockConsole console(Mode::Send);
   console.setMemory(memory);
   console.setFaults(c.faults);
-  EmulatedLine line(3, console);
+  const Attached line = attach(3, console);
   fakeDialogs().answers.push_back(MsgNo);
 
   transfer.ReadConfigExecute();
@@ -490,16 +498,18 @@ TEST_P(ReplyShapeTest, OnlyExactlyOneBlockWaitingEndsAReadWait) {
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, ReplyShapeTest,
-    ::testing::Values(ReplyShapeCase{"SixtyFiveBytes", {.longBlock = 5}, false},
-                      ReplyShapeCase{"SplitInTwo", {.splitBlock = 5, .splitAt = 20}, true},
-                      ReplyShapeCase{"LateBeyondTheTimeOut",
-                                     {.lateBlock = 9, .lateBy = milliseconds(1000)},
-                                     false}),
-    [](const auto& param) { return std::string(param.param.name); });
+    ::testing::Combine(
+        kBothLines,
+        ::testing::Values(ReplyShapeCase{"SixtyFiveBytes", {.longBlock = 5}, false},
+                          ReplyShapeCase{"SplitInTwo", {.splitBlock = 5, .splitAt = 20}, true},
+                          ReplyShapeCase{"LateBeyondTheTimeOut",
+                                         {.lateBlock = 9, .lateBy = milliseconds(1000)},
+                                         false})),
+    caseName<ReplyShapeCase>);
 
-TEST_F(TransferTest, AConsoleWithoutAConfigurationIsSavedAsAnImageOnly) {
+TEST_P(TransferTest, AConsoleWithoutAConfigurationIsSavedAsAnImageOnly) {
   BlockConsole console(Mode::Send);  // its memory is all 0xFF
-  EmulatedLine line(3, console);
+  const Attached line = attach(3, console);
   fakeDialogs().answers.push_back(MsgYes);
   fakeDialogs().saveAnswers.push_back(folder.file(QStringLiteral("blank.cnf")));
 
@@ -515,10 +525,10 @@ TEST_F(TransferTest, AConsoleWithoutAConfigurationIsSavedAsAnImageOnly) {
 
 // A file or conversion error in the middle of a transfer gives the window back its states
 // before the error reaches the handler guard.
-TEST_F(TransferTest, AnUnwritableImageFileAfterAReadRestoresTheWindow) {
+TEST_P(TransferTest, AnUnwritableImageFileAfterAReadRestoresTheWindow) {
   BlockConsole console(Mode::Send);
   console.setMemory(consoleMemory());
-  EmulatedLine line(3, console);
+  const Attached line = attach(3, console);
   fakeDialogs().answers.push_back(MsgYes);
   fakeDialogs().saveAnswers.push_back(folder.file(QStringLiteral("no-such-folder/read.cnf")));
 
@@ -533,19 +543,19 @@ TEST_F(TransferTest, AnUnwritableImageFileAfterAReadRestoresTheWindow) {
   EXPECT_FALSE(window.state.TransferRunning);
 }
 
-TEST_F(TransferTest, AScenarioThatDoesNotEncodeStopsTheWriteBeforeAnythingIsSent) {
+TEST_P(TransferTest, AScenarioThatDoesNotEncodeStopsTheWriteBeforeAnythingIsSent) {
   const QString config = makeConfig(true);
   IniFile(config).WriteString(QStringLiteral("СЦЕНАРИЙ 01"), QStringLiteral("ШАГ 02"),
                               QStringLiteral("ППКПX/01/ВКЛ /005"));
   window.scenarioModes = true;
   writeBank();
   BlockConsole console;
-  EmulatedLine line(3, console);
+  const Attached line = attach(3, console);
 
   EXPECT_THROW(transfer.WriteConfigExecute(), Error);
 
   EXPECT_TRUE(console.sessions().empty());
-  EXPECT_FALSE(transfer.CommPort1.Open());
+  EXPECT_FALSE(transfer.CommPort1().Open());
   EXPECT_TRUE(window.fileOpenNewRead && window.printWrite && window.screensEnabled);
   EXPECT_FALSE(window.busy);
   EXPECT_FALSE(window.state.TransferRunning);
@@ -553,29 +563,26 @@ TEST_F(TransferTest, AScenarioThatDoesNotEncodeStopsTheWriteBeforeAnythingIsSent
 
 // Closing the window during a transfer: the transfer ends at once as a lost link, then the close
 // goes on. A second transfer asked for meanwhile is refused.
-TEST_F(TransferTest, AnAbortEndsTheTransferCleanlyAndASecondOneIsRefused) {
+TEST_P(TransferTest, AnAbortEndsTheTransferCleanlyAndASecondOneIsRefused) {
   makeConfig();
   BlockConsole console;
-  EmulatedLine line(3, console);
+  const Attached line = attach(3, console);
   TransferTiming slow = fastTiming();
   slow.writePause = milliseconds(20);
   transfer.setTiming(slow);
   bool closed = false;
   int nestedBlocks = -1;
   // Act once the blocks flow, however long the probe took on a busy machine.
-  QTimer watch;
-  watch.setInterval(5);
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (console.lastSession().blocks.size() < 3) return;
-    watch.stop();
+  watch([&] {
+    if (console.lastSession().blocks.size() < 3) return false;
     EXPECT_TRUE(transfer.Running());
     const std::size_t blocks = console.lastSession().blocks.size();
     transfer.WriteConfigExecute();  // refused: returns at once
     transfer.ReadConfigExecute();
     nestedBlocks = static_cast<int>(console.lastSession().blocks.size() - blocks);
     transfer.Abort([&] { closed = true; });
+    return true;
   });
-  watch.start();
 
   transfer.WriteConfigExecute();
 
@@ -591,27 +598,32 @@ TEST_F(TransferTest, AnAbortEndsTheTransferCleanlyAndASecondOneIsRefused) {
 
 // The console's own time-out and pauses, and the port's own open and close pauses, on a short
 // exchange: the console answers the probe and two blocks, then stops.
-TEST_F(TransferTest, AShortWriteAtTheRealTimesEndsAfterTheWholeTimeOut) {
+TEST_P(TransferTest, AShortWriteAtTheRealTimesEndsAfterTheWholeTimeOut) {
   ScopedPortTiming realPort{CommPortTiming{}};
   transfer.setTiming(TransferTiming{});
   makeConfig();
   BlockConsole console;
   console.setFaults({.stopAtBlock = 3});
-  EmulatedLine line(3, console);
-  QElapsedTimer clock;
-  clock.start();
+  const Attached line = attach(3, console);
+  const milliseconds start = now();
 
   transfer.WriteConfigExecute();
 
   EXPECT_EQ(lastMessage().text, kLostLink);
   EXPECT_EQ(console.lastSession().blocks.size(), 3U);
   // Two pauses of 200 ms and the time-out of 1500 ms at least.
-  EXPECT_GE(clock.elapsed(), 1500 + 2 * 200);
+  EXPECT_GE(now() - start, milliseconds(1500 + 2 * 200));
 }
 
 // A port that is there but would not open is named under the message with its reason, so that
 // it does not pass for a missing one; missing ports are not named.
-TEST_F(TransferTest, PortsThatRefusedTheProbeAreNamedUnderTheMessage) {
+// Refusals come from the serial port component's own opens: the real line only.
+class RealLineTransferTest : public TransferFixture {
+ protected:
+  RealLineTransferTest() : TransferFixture(LineKind::Pty) {}
+};
+
+TEST_F(RealLineTransferTest, PortsThatRefusedTheProbeAreNamedUnderTheMessage) {
   makeConfig();
   FakeSerialPort noAccess(3);
   noAccess.setRefused(EACCES);
@@ -628,6 +640,8 @@ TEST_F(TransferTest, PortsThatRefusedTheProbeAreNamedUnderTheMessage) {
   EXPECT_EQ(lastMessage().text, kNoConsoleForRead + refused);
   EXPECT_EQ(fakeDialogs().messages.size(), 2U);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, TransferTest, kBothLines, lineTestName);
 
 }  // namespace
 }  // namespace kalvo::test

@@ -7,6 +7,8 @@
 
 namespace kalvo::test {
 
+using std::chrono::milliseconds;
+
 namespace {
 
 QByteArray portVariable(int n) { return QByteArray("KALVO_COM") + QByteArray::number(n); }
@@ -41,16 +43,109 @@ EncoderSource& FakeTransferWindow::encoderSource() {
   return *source_;
 }
 
-TransferTest::TransferTest() : previousFolder_(QDir::currentPath()) {
+std::string lineName(LineKind kind) {
+  return kind == LineKind::Pty ? "OnAPty" : "OnTheVirtualClock";
+}
+
+TransferFixture::TransferFixture(LineKind lineKind)
+    : kind(lineKind),
+      fakePort_([this](milliseconds delay,
+                       std::function<void()> action) { clock_.after(delay, std::move(action)); },
+                [this] { return clock_.now(); }),
+      previousFolder_(QDir::currentPath()) {
   QDir::setCurrent(folder.path());
+  // The component's writer wakes as soon as bytes are queued.
+  fakePort_.writerDelay = milliseconds(1);
+  elapsed_.start();
   transfer.setTiming(fastTiming());
   transfer.setMenuBankPath(bankPath());
   window.dialog.defaultSuffix = QStringLiteral("cnf");
 }
 
-void TransferTest::TearDown() {
+void TransferFixture::TearDown() {
+  watch_.reset();
   transfer.CloseCommPort();
   QDir::setCurrent(previousFolder_);
+}
+
+ConsolePort& TransferFixture::port() {
+  if (kind == LineKind::Pty) return link_;
+  return fakePort_;
+}
+
+LineClock& TransferFixture::lineClock() {
+  if (kind == LineKind::Pty) return eventClock_;
+  return clock_;
+}
+
+// The far end of one port: a pseudo-terminal served by its own thread, or the virtual line.
+struct TransferFixture::Attached::Line {
+  std::unique_ptr<EmulatedLine> pty;
+  VirtualLine* line = nullptr;
+  int comNumber = 0;
+};
+
+TransferFixture::Attached::Attached(std::unique_ptr<Line> line) : line_(std::move(line)) {}
+
+TransferFixture::Attached::Attached(Attached&&) noexcept = default;
+
+TransferFixture::Attached::~Attached() {
+  if (line_ && line_->line != nullptr) line_->line->detach(line_->comNumber);
+}
+
+bool TransferFixture::Attached::ok() const { return !line_->pty || line_->pty->ok(); }
+
+bool TransferFixture::Attached::programOpen() const {
+  return line_->pty ? line_->pty->pty().programOpen() : line_->line->programOpen(line_->comNumber);
+}
+
+bool TransferFixture::Attached::programClosed() const {
+  return line_->pty ? line_->pty->pty().waitProgramClosed()
+                    : !line_->line->programOpen(line_->comNumber);
+}
+
+TransferFixture::Attached TransferFixture::attach(int comNumber, LineDevice& console) {
+  auto line = std::make_unique<Attached::Line>();
+  line->comNumber = comNumber;
+  if (kind == LineKind::Virtual) {
+    virtualLine_.attach(comNumber, console);
+    line->line = &virtualLine_;
+  } else {
+    line->pty = std::make_unique<EmulatedLine>(comNumber, console);
+  }
+  return Attached(std::move(line));
+}
+
+milliseconds TransferFixture::now() const {
+  return kind == LineKind::Pty ? milliseconds(elapsed_.elapsed()) : clock_.now();
+}
+
+void TransferFixture::pass(milliseconds span) {
+  if (kind == LineKind::Virtual) {
+    clock_.advance(span);
+  } else {
+    processUntil([] { return false; }, span);
+  }
+}
+
+void TransferFixture::watch(std::function<bool()> check) {
+  watchCheck_ = std::move(check);
+  if (kind == LineKind::Virtual) {
+    watchVirtually();
+    return;
+  }
+  watch_ = std::make_unique<QTimer>();
+  watch_->setInterval(kWatchEvery);
+  QObject::connect(watch_.get(), &QTimer::timeout, [this] {
+    if (watchCheck_()) watch_->stop();
+  });
+  watch_->start();
+}
+
+void TransferFixture::watchVirtually() {
+  clock_.after(kWatchEvery, [this] {
+    if (!watchCheck_()) watchVirtually();
+  });
 }
 
 TransferTiming fastTiming() {
@@ -81,19 +176,19 @@ QByteArray patchedBank(const QByteArray& file, const QString& config, int panelC
   return bank;
 }
 
-QString TransferTest::makeConfig(bool withScenario) {
+QString TransferFixture::makeConfig(bool withScenario) {
   QString config = writeTestConfig(folder, withScenario);
   window.state.Bind(config);
   return config;
 }
 
-void TransferTest::writeBank(qsizetype size) {
+void TransferFixture::writeBank(qsizetype size) {
   QByteArray bytes(size, '\0');
   for (qsizetype i = 0; i < size; ++i) bytes[i] = static_cast<char>((i ^ (i >> 8)) & 0x7F);
   writeBytes(bankPath(), bytes);
 }
 
-QByteArray TransferTest::consoleMemory() {
+QByteArray TransferFixture::consoleMemory() {
   const QString config = makeConfig(true);
   const ConfigImage image = encodeConfigFile(config);
   QByteArray memory = image.copyOut(ConfigBank);

@@ -4,22 +4,34 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <array>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <tuple>
 #include <vector>
 
+#include "common/linewait.h"
+#include "common/qtclock.h"
 #include "common/services.h"
-#include "configurator/files/configstate.h"
+#include "complex/configstate.h"
 #include "configurator/image/encoder/encodersource.h"
 #include "configurator/transfer/consoletransfer.h"
 #include "configurator/transfer/transferwindow.h"
+#include "port/commportlink.h"
 #include "tests/support/emulator/blockconsole.h"
 #include "tests/support/emulator/emulatedline.h"
+#include "tests/support/emulator/virtualline.h"
+#include "tests/support/fakeport.h"
 #include "tests/support/serial/serialtest.h"
 #include "tests/support/testfiles.h"
+#include "tests/support/virtualclock.h"
 
 namespace kalvo::test {
 
@@ -83,11 +95,17 @@ class FakeTransferWindow final : public TransferWindow {
   std::unique_ptr<FileEncoderSource> source_;
 };
 
+// The two lines a transfer test runs on: the serial port component on a pseudo-terminal with the
+// program's own waits (real time), or the fake port on the virtual clock (no time passes unless
+// the transfer waits). The consoles at the far end are the emulator's either way.
+enum class LineKind { Pty, Virtual };
+std::string lineName(LineKind kind);
+
 // A transfer against emulated consoles, every wait shortened, in a folder of its own (also the
 // current folder, where a broken read leaves its file).
-class TransferTest : public ::testing::Test {
+class TransferFixture : public ::testing::Test {
  protected:
-  TransferTest();
+  explicit TransferFixture(LineKind kind);
   // Closes the port and leaves the folder.
   void TearDown() override;
 
@@ -100,15 +118,89 @@ class TransferTest : public ::testing::Test {
   // A console memory: the configuration bank of makeConfig's configuration, the bank after it.
   QByteArray consoleMemory();
 
+  // A console at the far end of COM n for as long as this lives (declare it after the console).
+  class Attached {
+   public:
+    Attached(Attached&&) noexcept;
+    ~Attached();
+    bool ok() const;
+    // The program holds the port open.
+    bool programOpen() const;
+    // The program has closed the port (waited for on the real line).
+    bool programClosed() const;
+
+   private:
+    friend class TransferFixture;
+    struct Line;
+    explicit Attached(std::unique_ptr<Line> line);
+    std::unique_ptr<Line> line_;
+  };
+  Attached attach(int comNumber, LineDevice& console);
+  // The time on the line's clock, to measure what a transfer took.
+  std::chrono::milliseconds now() const;
+  // Lets `span` pass without a transfer: the window's events on the real clock, the scheduled
+  // events on the virtual one.
+  void pass(std::chrono::milliseconds span);
+  // Calls `check` every 5 ms on the line's clock, also while a transfer waits, until it returns
+  // true.
+  void watch(std::function<bool()> check);
+
+  const LineKind kind;
   TempFolder folder;
   AbsentPorts ports{folder.path()};
   ScopedPortTiming portTiming{ScopedPortTiming::withoutPauses()};
   FakeTransferWindow window;
-  ConsoleTransfer transfer{window};
+
+ private:
+  // Pty: the serial port component and the program's waits.
+  CommPortLink link_;
+  LineWait wait_;
+  EventLoopClock eventClock_{wait_};
+  QElapsedTimer elapsed_;
+  std::unique_ptr<QTimer> watch_;
+  // Virtual: the fake port on the virtual clock.
+  VirtualClock clock_;
+  FakePort fakePort_;
+  VirtualLine virtualLine_{fakePort_, clock_};
+
+  ConsolePort& port();
+  LineClock& lineClock();
+  void watchVirtually();
+
+  static constexpr std::chrono::milliseconds kWatchEvery{5};
+  std::function<bool()> watchCheck_;
+
+ protected:
+  ConsoleTransfer transfer{window, port(), lineClock()};
 
  private:
   QString previousFolder_;
 };
+
+// A transfer test on each line.
+class TransferTest : public TransferFixture, public ::testing::WithParamInterface<LineKind> {
+ protected:
+  TransferTest() : TransferFixture(GetParam()) {}
+};
+
+// A transfer test with cases of its own, each on each line.
+template <class Case>
+class TransferCaseTest : public TransferFixture,
+                         public ::testing::WithParamInterface<std::tuple<LineKind, Case>> {
+ protected:
+  TransferCaseTest() : TransferFixture(std::get<0>(this->GetParam())) {}
+  static const Case& param() { return std::get<1>(TransferCaseTest::GetParam()); }
+};
+
+// Test names: the case's name and the line.
+template <class Case>
+std::string caseName(const ::testing::TestParamInfo<std::tuple<LineKind, Case>>& info) {
+  return std::string(std::get<1>(info.param).name) + lineName(std::get<0>(info.param));
+}
+inline std::string lineTestName(const ::testing::TestParamInfo<LineKind>& info) {
+  return lineName(info.param);
+}
+inline const auto kBothLines = ::testing::Values(LineKind::Pty, LineKind::Virtual);
 
 // The short time-outs and pauses of these tests: a silent port costs the time-out.
 TransferTiming fastTiming();

@@ -2,6 +2,8 @@
 // closing the window while one runs.
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QTabWidget>
@@ -16,6 +18,7 @@
 #include "configurator/ui/statusbar.h"
 #include "configurator/ui/stringgrid.h"
 #include "tests/configurator/transfer/transfertest.h"
+#include "tests/configurator/ui/windowchecks.h"
 #include "tests/support/fakeservices.h"
 
 namespace kalvo::test {
@@ -32,6 +35,7 @@ struct WindowState {
   bool screensVisible = false;
   bool screensEnabled = false;
   bool progressVisible = false;
+  bool toolbarUnderMenuBar = false;
   QString status;
 };
 
@@ -56,6 +60,7 @@ class WindowTransferTest : public ::testing::Test {
     s.screensVisible = form.PageControl1->isVisible();
     s.screensEnabled = form.PageControl1->isEnabled();
     s.progressVisible = form.ProgressBar1->isVisible();
+    s.toolbarUnderMenuBar = toolbarUnderMenuBar(form);
     s.status = form.StatusBar1->PanelText(1);
     return s;
   }
@@ -106,7 +111,7 @@ TEST_F(WindowTransferTest, F9WritesTheOpenConfigurationWithTheScreensShownButClo
   EXPECT_EQ(form.ProgressBar1->value(), 0);
   EXPECT_EQ(after.status, QString());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-  EXPECT_TRUE(form.Transfer().CommPort1.Open());
+  EXPECT_TRUE(form.Transfer().CommPort1().Open());
 }
 
 TEST_F(WindowTransferTest, F8ReadsTheConsoleWithTheScreensHiddenThenOpensWhatItSaved) {
@@ -125,6 +130,7 @@ TEST_F(WindowTransferTest, F8ReadsTheConsoleWithTheScreensHiddenThenOpensWhatItS
   EXPECT_TRUE(during->running);
   EXPECT_EQ(during->actions, (std::array<bool, 6>{}));
   EXPECT_FALSE(during->screensVisible);
+  EXPECT_TRUE(during->toolbarUnderMenuBar);
   EXPECT_TRUE(during->progressVisible);
   EXPECT_EQ(during->status, kReadMenuStatus);
 
@@ -169,8 +175,34 @@ TEST_F(WindowTransferTest, ClosingDuringATransferEndsItFirstAndKeyCommandsWait) 
   EXPECT_LT(console.lastSession().blocks.size(), 100U);
   // The close comes once the transfer has returned, and closes the port.
   EXPECT_TRUE(processUntil([&] { return !form.isVisible(); }));
-  EXPECT_FALSE(form.Transfer().CommPort1.Open());
+  EXPECT_FALSE(form.Transfer().CommPort1().Open());
   EXPECT_TRUE(line.pty().waitProgramClosed());
+}
+
+// The write reads every present device's table through the grid's loader, as a table button does:
+// a table that exists but cannot be read stops the write with the refusal the encoder's file source
+// gives, before anything is built or sent, instead of writing that device empty.
+TEST_F(WindowTransferTest, F9RefusesATableThatCannotBeReadAndSendsNothing) {
+  const QString config = writeTestConfig(folder);
+  form.FileOpen1Accept(config);
+  const QString table = folder.file(QStringLiteral("obj.tb1"));
+  ASSERT_TRUE(QDir().mkdir(table));
+  BlockConsole console;
+  EmulatedLine line(3, console);
+
+  form.WriteConfig->trigger();
+
+  ASSERT_EQ(fakeDialogs().messages.size(), 1U);
+  EXPECT_EQ(fakeDialogs().messages[0].text,
+            QStringLiteral("Не удалось прочитать таблицу извещателей %1. Запись в ПУ-П отменена.")
+                .arg(table));
+  EXPECT_EQ(fakeDialogs().messages[0].icon, MsgIcon::Error);
+  EXPECT_TRUE(console.sessions().empty());
+  EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("obj.bin"))));
+  const WindowState after = now();
+  EXPECT_FALSE(after.running);
+  EXPECT_EQ(after.actions, (std::array<bool, 6>{true, true, true, true, true, true}));
+  EXPECT_TRUE(after.screensVisible && after.screensEnabled);
 }
 
 }  // namespace

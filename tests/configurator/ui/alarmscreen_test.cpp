@@ -20,12 +20,16 @@ using test::cp1251Lines;
 using test::readBytes;
 using test::writeBytes;
 
+// The main window with the element dialog's openings recorded instead of shown.
+class RecordingForm : public TForm1 {
+ public:
+  void ShowElementDialog(const QString& name) override { opened << name; }
+  QStringList opened;
+};
+
 class AlarmScreenTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    QApplication::setQuitOnLastWindowClosed(false);
-    form.Alarm->OnShowElement = [this](const QString& name) { opened << name; };
-  }
+  void SetUp() override { QApplication::setQuitOnLastWindowClosed(false); }
 
   QString open(const char* utf8) {
     QString path = dir.file(QStringLiteral("tower.cnf"));
@@ -77,8 +81,8 @@ class AlarmScreenTest : public ::testing::Test {
   }
 
   test::TempFolder dir;
-  TForm1 form;
-  QStringList opened;
+  RecordingForm form;
+  QStringList& opened = form.opened;
 };
 
 TEST_F(AlarmScreenTest, PanelsAreAddedOneAfterAnotherByTheUser) {

@@ -20,6 +20,7 @@
 #include "configurator/ui/controls.h"
 #include "configurator/ui/elementdialog.h"
 #include "configurator/ui/mainwindow.h"
+#include "configurator/ui/relayboxes.h"
 #include "configurator/ui/stringgrid.h"
 #include "tests/support/fakeservices.h"
 #include "tests/support/testfiles.h"
@@ -79,7 +80,7 @@ class ElementDialogTest : public ::testing::Test {
     writeBytes(cnf(), configText(composition, sections));
     writeBytes(table(1), cp1251Lines(kPanelTable));
     form.FileOpen1Accept(cnf());
-    if (form.Form3 == nullptr) form.Form3 = new TForm3(form);
+    form.CreateElementDialog();
     dialog = form.Form3;
   }
   QString cnf() { return dir.file(QStringLiteral("tower.cnf")); }
@@ -97,7 +98,7 @@ class ElementDialogTest : public ::testing::Test {
     auto* b = new QCheckBox(caption, tab != nullptr ? tab : form.TabSheet3);
     b->setChecked(checked);
     if (slot > 0) setTag(b, slot);
-    form.DialogCheckBox = b;
+    form.Relays->DialogCheckBox = b;
     return b;
   }
   std::vector<test::ShownMessage>& messages() { return fakeDialogs().messages; }
@@ -399,7 +400,7 @@ TEST_F(ElementDialogTest, RelaySaveAndDelete) {
   EXPECT_FALSE(dialog->CheckBox1->isChecked());
 
   // Delete.
-  form.DialogCheckBox = relay;
+  form.Relays->DialogCheckBox = relay;
   show(relay->text());
   dialog->Button2Click();
   EXPECT_FALSE(config().SectionExists(QStringLiteral("РЕЛЕ 13")));
@@ -604,7 +605,7 @@ TEST_F(ElementDialogTest, RelayBoxOpensTheDialogOnlyOnItsEnteredActiveTab) {
   form.show();
   auto* relay = new QCheckBox(kRelayLetter + QStringLiteral("12"), form.TabSheet2);
   // The screens' boxes route their toggles here.
-  QObject::connect(relay, &QCheckBox::toggled, &form, [&] { form.CheckBox97Click(relay); });
+  QObject::connect(relay, &QCheckBox::toggled, &form, [&] { form.Relays->CheckBox97Click(relay); });
   int opened = 0;
   auto closeWithEscape = [&](TForm3& modal) {
     ++opened;
@@ -622,7 +623,7 @@ TEST_F(ElementDialogTest, RelayBoxOpensTheDialogOnlyOnItsEnteredActiveTab) {
   relay->click();
   QCoreApplication::processEvents();
   EXPECT_EQ(opened, 0);
-  EXPECT_TRUE(form.DialogCheckBox.isNull());
+  EXPECT_TRUE(form.Relays->DialogCheckBox.isNull());
 
   form.State().TabSheet2Tag = 1;
   {
@@ -632,27 +633,27 @@ TEST_F(ElementDialogTest, RelayBoxOpensTheDialogOnlyOnItsEnteredActiveTab) {
     EXPECT_EQ(driver.caption, relay->text());
   }
   EXPECT_EQ(opened, 1);
-  EXPECT_EQ(form.DialogCheckBox, relay);
+  EXPECT_EQ(form.Relays->DialogCheckBox, relay);
   EXPECT_TRUE(relay->isChecked());  // the section has a mode
 
   // Enter opens a checked box; an unchecked one does nothing.
   {
     ModalDriver driver(closeWithEscape);
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    EXPECT_TRUE(form.CheckBox97KeyDown(relay, enter));
+    EXPECT_TRUE(form.Relays->CheckBox97KeyDown(relay, enter));
     EXPECT_EQ(driver.shown, 1);
   }
   const QSignalBlocker blocker(relay);
   relay->setChecked(false);
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-  EXPECT_FALSE(form.CheckBox97KeyDown(relay, enter));
+  EXPECT_FALSE(form.Relays->CheckBox97KeyDown(relay, enter));
   EXPECT_EQ(opened, 2);
 
   // A relay-unit relay without a section: the click checks the box, the dialog unchecks it
   // again, and that change opens no second dialog.
   form.PageControl1->setCurrentIndex(2);
   auto* unit = new QCheckBox(kUnitLetter + QStringLiteral("21"), form.TabSheet3);
-  QObject::connect(unit, &QCheckBox::toggled, &form, [&] { form.CheckBox97Click(unit); });
+  QObject::connect(unit, &QCheckBox::toggled, &form, [&] { form.Relays->CheckBox97Click(unit); });
   {
     ModalDriver driver([&](TForm3& modal) {
       EXPECT_FALSE(unit->isChecked());
@@ -662,15 +663,43 @@ TEST_F(ElementDialogTest, RelayBoxOpensTheDialogOnlyOnItsEnteredActiveTab) {
     EXPECT_EQ(driver.shown, 1);
   }
   EXPECT_FALSE(unit->isChecked());
-  EXPECT_EQ(form.DialogCheckBox, unit);
+  EXPECT_EQ(form.Relays->DialogCheckBox, unit);
 
   // A module box whose caption came from a hand-edited [БКА] value opens nothing.
   auto* module = new QCheckBox(kLatinA + QStringLiteral("12-5"), form.TabSheet3);
   setTag(module, 7);
-  form.CheckBox97Click(module);
+  form.Relays->CheckBox97Click(module);
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_EQ(messages()[0].caption, QStringLiteral("ОШИБКА"));
   EXPECT_TRUE(messages()[0].text.contains(kLatinA + QStringLiteral("12-5")));
+  EXPECT_EQ(opened, 2);
+}
+
+// A box handed to RelayBoxes opens the dialog on the user's click and on Enter, never when code
+// sets its state (a loader, or the dialog itself).
+TEST_F(ElementDialogTest, AnAddedBoxOpensTheDialogOnTheUsersClickAndEnterOnly) {
+  form.show();
+  auto* unit = new QCheckBox(kUnitLetter + QStringLiteral("21"), form.TabSheet3);
+  form.Relays->AddBox(unit);
+  form.PageControl1->setCurrentIndex(2);  // entered: its mark is set
+  int opened = 0;
+  ModalDriver driver([&](TForm3& modal) {
+    ++opened;
+    QTest::keyClick(modal.RadioGroup3, Qt::Key_Escape);
+  });
+
+  unit->setChecked(true);
+  unit->setChecked(false);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(opened, 0);
+
+  unit->click();
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(form.Relays->DialogCheckBox, unit);
+  EXPECT_FALSE(unit->isChecked());  // [БРВУ 21] has no mode: the dialog unchecked it
+
+  unit->setChecked(true);
+  QTest::keyClick(unit, Qt::Key_Return);
   EXPECT_EQ(opened, 2);
 }
 

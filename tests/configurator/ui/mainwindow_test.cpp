@@ -21,12 +21,18 @@
 
 #include "common/inifile.h"
 #include "common/paths.h"
-#include "configurator/files/configfiles.h"
+#include "complex/configfiles.h"
 #include "configurator/ui/about.h"
 #include "configurator/ui/alarmscreen.h"
+#include "configurator/ui/auxdevicesscreen.h"
+#include "configurator/ui/directionsscreen.h"
 #include "configurator/ui/mainwindow.h"
+#include "configurator/ui/outputdevicesscreen.h"
+#include "configurator/ui/scenarioscreen.h"
+#include "configurator/ui/smokescreen.h"
 #include "configurator/ui/statusbar.h"
 #include "configurator/ui/stringgrid.h"
+#include "tests/configurator/ui/windowchecks.h"
 #include "tests/support/fakeservices.h"
 #include "tests/support/testfiles.h"
 
@@ -38,18 +44,41 @@ using test::fakeDialogs;
 using test::readBytes;
 using test::writeBytes;
 
-// The main window with the detector-table display recorded: which device tables were asked for.
+// The main window with the detector-table display recorded: which device tables were asked for,
+// and the screens' loaders and tables in the order they ran.
 class RecordingForm : public TForm1 {
  public:
   void ShowPanelTable(int device) override {
     shown.push_back(device);
+    loads << QStringLiteral("table %1").arg(device);
     TForm1::ShowPanelTable(device);
   }
+  void LoadOutputDevicesTab() override {
+    loads << QStringLiteral("actuators");
+    TForm1::LoadOutputDevicesTab();
+  }
+  void LoadAuxDevicesTab() override {
+    loads << QStringLiteral("additional devices");
+    TForm1::LoadAuxDevicesTab();
+  }
+  void LoadExtinguishingTab() override {
+    loads << QStringLiteral("extinguishing");
+    TForm1::LoadExtinguishingTab();
+  }
+  void LoadScenariosTab() override {
+    loads << QStringLiteral("scenarios");
+    TForm1::LoadScenariosTab();
+  }
+  void LoadSmokeTab() override {
+    loads << QStringLiteral("smoke");
+    TForm1::LoadSmokeTab();
+  }
   std::vector<int> shown;
+  QStringList loads;
 };
 
 QString goldenNewConfig() {
-  return test::sourceFolder() + QStringLiteral("/tests/configurator/files/new_config.cnf");
+  return test::sourceFolder() + QStringLiteral("/tests/complex/new_config.cnf");
 }
 
 // A configuration whose console and panels 1 and 2 have 8 lines, with two named zones.
@@ -195,9 +224,10 @@ TEST_F(MainWindowTest, GridsCarryTheirHeadingsAndLabels) {
   EXPECT_EQ(details->RowCount(), 512);
 
   const QStringList stepHeads = {" ШАГ", " ПРИБОР", "РЕЛЕ/АДР.", " СОСТОЯНИЕ", "ЗАДЕРЖ."};
-  for (int col = 0; col < 5; ++col) EXPECT_EQ(form.StringGrid4->Cells(col, 0), stepHeads[col]);
-  EXPECT_EQ(form.StringGrid4->Cells(0, 1), QStringLiteral("01"));
-  EXPECT_EQ(form.StringGrid4->Cells(0, 15), QStringLiteral("15"));
+  for (int col = 0; col < 5; ++col)
+    EXPECT_EQ(form.Scenarios->StringGrid4->Cells(col, 0), stepHeads[col]);
+  EXPECT_EQ(form.Scenarios->StringGrid4->Cells(0, 1), QStringLiteral("01"));
+  EXPECT_EQ(form.Scenarios->StringGrid4->Cells(0, 15), QStringLiteral("15"));
 
   // Each composition row: button caption and hint, a box offering "НЕТ" and "-8" that also
   // takes typed text.
@@ -576,6 +606,48 @@ TEST_F(MainWindowTest, HelpAboutAndResize) {
   StringGrid* grid = form.Alarm->StringGrid2;
   EXPECT_EQ(grid->ColWidths(3), form.Alarm->GroupBox3->width() - 57 - 64 - 102 - 42 - 40);
   EXPECT_GT(grid->ColWidths(3), 176);
+}
+
+// Each screen sits on its tab, and an open loads them in one order: actuators, additional
+// devices, extinguishing (which refills the zone grid), scenarios, smoke removal, then the
+// console's table; New loads them from the new file the same way.
+TEST_F(MainWindowTest, EachScreenSitsOnItsTabAndOpenLoadsThemInOrder) {
+  const QWidget* const screens[][2] = {
+      {form.TabSheet1, form.Alarm},      {form.TabSheet2, form.OutputDevices},
+      {form.TabSheet3, form.AuxDevices}, {form.TabSheet4, form.Scenarios},
+      {form.TabSheet5, form.Directions}, {form.TabSheet6, form.Smoke},
+  };
+  for (const auto& [page, screen] : screens) {
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(page->isAncestorOf(screen)) << screen->objectName().toStdString();
+  }
+  EXPECT_TRUE(form.TabSheet4->isAncestorOf(form.Scenarios->StringGrid4));
+
+  openGiven(QStringLiteral("tower.cnf"), kTower);
+  const QStringList screensInOrder = {"actuators", "additional devices", "extinguishing",
+                                      "scenarios", "smoke"};
+  EXPECT_EQ(form.loads, screensInOrder + QStringList({"table 0", "table 0"}));
+  EXPECT_EQ(zones()->Cells(1, 2), QStringLiteral("ЛЕСТНИЦА 1"));
+
+  form.loads.clear();
+  newConfig(dir.file(QStringLiteral("fresh")));
+  EXPECT_EQ(form.loads, screensInOrder + QStringList({"table 0", "table 0"}));
+}
+
+// The toolbar stays under the menu bar when there is nothing below it: at start, after a New that
+// was cancelled, and with the screens shown (during a read: the transfer's window tests).
+TEST_F(MainWindowTest, TheToolbarStaysUnderTheMenuBarWhileTheScreensAreHidden) {
+  form.show();
+  ASSERT_TRUE(form.PageControl1->isHidden());
+  EXPECT_TRUE(test::toolbarUnderMenuBar(form));
+
+  openGiven(QStringLiteral("tower.cnf"), kTower);
+  ASSERT_TRUE(form.PageControl1->isVisible());
+  EXPECT_TRUE(test::toolbarUnderMenuBar(form));
+
+  form.NewConfig->trigger();  // the save dialog is cancelled
+  ASSERT_TRUE(form.PageControl1->isHidden());
+  EXPECT_TRUE(test::toolbarUnderMenuBar(form));
 }
 
 }  // namespace

@@ -61,11 +61,11 @@ bool BlockConsole::answers(int block) const {
   return faults_.stopAtBlock < 0 || block < faults_.stopAtBlock;
 }
 
-LineClock::time_point BlockConsole::replyTime(int block, LineClock::time_point due) const {
+WireClock::time_point BlockConsole::replyTime(int block, WireClock::time_point due) const {
   return block == faults_.lateBlock ? due + faults_.lateBy : due;
 }
 
-void BlockConsole::serveBlock(int block, LineClock::time_point at, LineSender& line) {
+void BlockConsole::serveBlock(int block, WireClock::time_point at, LineSender& line) {
   const qsizetype start = static_cast<qsizetype>(block) * kBlockSize;
   QByteArray reply = memory_.mid(start, kBlockSize);
   if (block == faults_.longBlock) {
@@ -73,7 +73,7 @@ void BlockConsole::serveBlock(int block, LineClock::time_point at, LineSender& l
     reply.append(start + kBlockSize < kMemorySize ? memory_.at(start + kBlockSize)
                                                   : static_cast<char>(0xFF));
   }
-  const LineClock::time_point due = replyTime(block, at);
+  const WireClock::time_point due = replyTime(block, at);
   if (block == faults_.splitBlock && faults_.splitAt > 0 && faults_.splitAt < reply.size()) {
     line.send(reply.left(faults_.splitAt), due);
     line.send(reply.mid(faults_.splitAt), due + faults_.splitGap);
@@ -82,7 +82,7 @@ void BlockConsole::serveBlock(int block, LineClock::time_point at, LineSender& l
   }
 }
 
-void BlockConsole::received(std::uint8_t byte, LineClock::time_point at, LineSender& line) {
+void BlockConsole::received(std::uint8_t byte, WireClock::time_point at, LineSender& line) {
   {
     const std::lock_guard lock(mutex_);
     Session& session = current();

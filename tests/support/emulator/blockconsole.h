@@ -67,13 +67,13 @@ class BlockConsole final : public LineDevice {
 
   // LineDevice, on the line's thread.
   void sessionStarted() override;
-  void received(std::uint8_t byte, LineClock::time_point at, LineSender& line) override;
+  void received(std::uint8_t byte, WireClock::time_point at, LineSender& line) override;
 
  private:
   Session& current();
   bool answers(int block) const;
-  LineClock::time_point replyTime(int block, LineClock::time_point due) const;
-  void serveBlock(int block, LineClock::time_point at, LineSender& line);
+  WireClock::time_point replyTime(int block, WireClock::time_point due) const;
+  void serveBlock(int block, WireClock::time_point at, LineSender& line);
 
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;

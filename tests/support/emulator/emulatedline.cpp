@@ -37,8 +37,8 @@ timespec toTimespec(nanoseconds d) {
   return t;
 }
 
-nanoseconds until(LineClock::time_point t) {
-  return std::max(std::chrono::ceil<nanoseconds>(t - LineClock::now()), nanoseconds(0));
+nanoseconds until(WireClock::time_point t) {
+  return std::max(std::chrono::ceil<nanoseconds>(t - WireClock::now()), nanoseconds(0));
 }
 
 }  // namespace
@@ -92,10 +92,10 @@ void EmulatedLine::runPosted() {
     const std::lock_guard lock(postMutex_);
     actions.swap(posted_);
   }
-  for (const Action& action : actions) action(LineClock::now(), *this);
+  for (const Action& action : actions) action(WireClock::now(), *this);
 }
 
-void EmulatedLine::send(const QByteArray& bytes, LineClock::time_point at) {
+void EmulatedLine::send(const QByteArray& bytes, WireClock::time_point at) {
   if (bytes.isEmpty()) return;
   if (!options_.paced) {
     txClock_ = std::max(at, txClock_);
@@ -103,7 +103,7 @@ void EmulatedLine::send(const QByteArray& bytes, LineClock::time_point at) {
     return;
   }
   // A byte reaches the program one byte time after the one before it, and never before `at`.
-  LineClock::time_point leave = std::max(at, txClock_);
+  WireClock::time_point leave = std::max(at, txClock_);
   for (const char b : bytes) {
     leave += options_.byteTime();
     pending_.push_back({leave, QByteArray(1, b)});
@@ -135,7 +135,7 @@ void EmulatedLine::readNotify() {
         programClosed_ = false;
         openPending_ = true;
         flushSeen_ = false;
-        openAt_ = LineClock::now();
+        openAt_ = WireClock::now();
       }
       if ((event.mask & IN_CLOSE) != 0) {
         openCount_ = std::max(openCount_ - 1, 0);
@@ -165,9 +165,9 @@ bool EmulatedLine::readMaster() {
         continue;
       }
       programClosed_ = false;
-      const LineClock::time_point now = LineClock::now();
+      const WireClock::time_point now = WireClock::now();
       for (ssize_t i = 1; i < n; ++i) {
-        LineClock::time_point at = now;
+        WireClock::time_point at = now;
         if (options_.paced) at = std::max(now, rxClock_) + options_.byteTime();
         rxClock_ = at;
         device_.received(buffer[i], at, *this);
@@ -186,11 +186,11 @@ bool EmulatedLine::readMaster() {
   }
 }
 
-std::optional<LineClock::time_point> EmulatedLine::announceOpen() {
+std::optional<WireClock::time_point> EmulatedLine::announceOpen() {
   if (!openPending_) return std::nullopt;
-  const LineClock::time_point now = LineClock::now();
-  const LineClock::time_point settled = openAt_ + kOpenSettle;
-  const LineClock::time_point limit = openAt_ + kOpenLimit;
+  const WireClock::time_point now = WireClock::now();
+  const WireClock::time_point settled = openAt_ + kOpenSettle;
+  const WireClock::time_point limit = openAt_ + kOpenLimit;
   if ((flushSeen_ && now >= settled) || now >= limit) {
     openPending_ = false;
     device_.programOpened(now, *this);
@@ -199,20 +199,20 @@ std::optional<LineClock::time_point> EmulatedLine::announceOpen() {
   return flushSeen_ ? settled : limit;
 }
 
-std::optional<LineClock::time_point> EmulatedLine::flushDue() {
+std::optional<WireClock::time_point> EmulatedLine::flushDue() {
   const int fd = pty_.masterFd();
   while (!pending_.empty()) {
-    if (pending_.front().due > LineClock::now()) return pending_.front().due;
+    if (pending_.front().due > WireClock::now()) return pending_.front().due;
     // What came meanwhile goes first: a new session drops what the old one still had queued.
     readNotify();
     readMaster();
-    if (pending_.empty() || pending_.front().due > LineClock::now()) continue;
+    if (pending_.empty() || pending_.front().due > WireClock::now()) continue;
     Pending& next = pending_.front();
     const ssize_t n = ::write(fd, next.bytes.constData(), static_cast<size_t>(next.bytes.size()));
     if (n < 0) {
       if (errno == EINTR) continue;
       // The program's queue is full (EAGAIN), or its side went away: try again a little later.
-      return LineClock::now() + kClosedSlice;
+      return WireClock::now() + kClosedSlice;
     }
     if (n < next.bytes.size()) {
       next.bytes.remove(0, n);

@@ -20,7 +20,7 @@
 // the line itself knows nothing of any protocol.
 namespace kalvo::test {
 
-using LineClock = std::chrono::steady_clock;
+using WireClock = std::chrono::steady_clock;
 
 class EmulatedLine;
 
@@ -30,7 +30,7 @@ class LineSender {
   virtual ~LineSender() = default;
   // Queues `bytes` to leave no earlier than `at`, in one write (a paced line sends them one byte
   // time apart, each once its bits would have crossed the wire). Two sends are two writes.
-  virtual void send(const QByteArray& bytes, LineClock::time_point at) = 0;
+  virtual void send(const QByteArray& bytes, WireClock::time_point at) = 0;
 };
 
 // The device at the far end. Every call comes on the line's thread, one at a time.
@@ -42,11 +42,11 @@ class LineDevice {
   virtual void sessionStarted() = 0;
   // One byte from the program; `at` is when its last bit arrived (on a paced line, one byte time
   // after the byte before it at the earliest).
-  virtual void received(std::uint8_t byte, LineClock::time_point at, LineSender& line) = 0;
+  virtual void received(std::uint8_t byte, WireClock::time_point at, LineSender& line) = 0;
   // The program opened its side of the line, once per open, after the open has dropped what
   // waited for it: a device that speaks first does so here (a link unit greets every reopened
   // port). Nothing by default.
-  virtual void programOpened(LineClock::time_point at, LineSender& line) {
+  virtual void programOpened(WireClock::time_point at, LineSender& line) {
     (void)at;
     (void)line;
   }
@@ -96,7 +96,7 @@ class EmulatedLine final : private LineSender {
 
   // From any thread: runs `action` on the line's thread at its next pass (at once when it is
   // idle), with the time and the line to send on. Actions posted after stop() never run.
-  using Action = std::function<void(LineClock::time_point now, LineSender& line)>;
+  using Action = std::function<void(WireClock::time_point now, LineSender& line)>;
   void post(Action action);
 
   // Opens of the program's side since construction (a probe that opens and closes at once counts
@@ -105,22 +105,22 @@ class EmulatedLine final : private LineSender {
 
  private:
   struct Pending {
-    LineClock::time_point due;
+    WireClock::time_point due;
     QByteArray bytes;
   };
 
-  void send(const QByteArray& bytes, LineClock::time_point at) override;
+  void send(const QByteArray& bytes, WireClock::time_point at) override;
   void run();
   void startSession();
   // Reads what waits at the master; false when the program's side is closed.
   bool readMaster();
   // Writes every queued reply that is due; returns when the next one is due.
-  std::optional<LineClock::time_point> flushDue();
+  std::optional<WireClock::time_point> flushDue();
   void runPosted();
   // Takes the opens and closes of the program's side that the device node reported.
   void readNotify();
   // Tells the device of an open once it is safe to speak; returns when that will be, if pending.
-  std::optional<LineClock::time_point> announceOpen();
+  std::optional<WireClock::time_point> announceOpen();
 
   PtyPort pty_;
   LineDevice& device_;
@@ -135,14 +135,14 @@ class EmulatedLine final : private LineSender {
 
   // Line thread only.
   std::deque<Pending> pending_;
-  LineClock::time_point rxClock_{};  // arrival of the last byte received
-  LineClock::time_point txClock_{};  // departure of the last byte queued
+  WireClock::time_point rxClock_{};  // arrival of the last byte received
+  WireClock::time_point txClock_{};  // departure of the last byte queued
   bool programClosed_ = true;
   int notifyFd_ = -1;
   int openCount_ = 0;         // opens of the program's side minus its closes, as reported
   bool openPending_ = false;  // an open not yet announced to the device
   bool flushSeen_ = false;    // ... and its flush was seen
-  LineClock::time_point openAt_{};
+  WireClock::time_point openAt_{};
 
   std::atomic<int> opens_{0};
 };

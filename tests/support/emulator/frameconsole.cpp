@@ -31,7 +31,7 @@ void FrameConsole::planReplies(const std::vector<FaultStep>& steps) {
 bool FrameConsole::sendRaw(const QByteArray& bytes, std::chrono::milliseconds delay) {
   const std::lock_guard lock(mutex_);
   if (line_ == nullptr) return false;
-  line_->post([bytes, delay](LineClock::time_point now, LineSender& line) {
+  line_->post([bytes, delay](WireClock::time_point now, LineSender& line) {
     line.send(bytes, now + delay);
   });
   return true;
@@ -123,7 +123,7 @@ FrameConsole::FaultStep FrameConsole::takeFault(std::deque<FaultStep>& plan) {
   return step;
 }
 
-bool FrameConsole::play(const FaultStep& fault, QByteArray answer, LineClock::time_point at,
+bool FrameConsole::play(const FaultStep& fault, QByteArray answer, WireClock::time_point at,
                         LineSender& line) {
   switch (fault.kind) {
     case Fault::None:
@@ -175,21 +175,21 @@ void FrameConsole::sessionStarted() {
   partial_.clear();
 }
 
-void FrameConsole::programOpened(LineClock::time_point at, LineSender& line) {
+void FrameConsole::programOpened(WireClock::time_point at, LineSender& line) {
   const std::lock_guard lock(mutex_);
   greetedAt_.reset();
   greetedOpen_ = line_ != nullptr ? line_->programOpens() : 0;
   if (!options_.linkUnit) return;
   ++greetings_;
   const FaultStep fault = takeFault(ackPlan_);
-  const LineClock::time_point due = at + options_.ackDelay;
+  const WireClock::time_point due = at + options_.ackDelay;
   const bool sent = play(fault, QByteArray(1, static_cast<char>(kLinkAck)), due, line);
   if (sent && fault.kind != Fault::BadChecksum && fault.kind != Fault::Noise) {
     greetedAt_ = fault.kind == Fault::Late ? due + fault.delay : due;
   }
 }
 
-void FrameConsole::received(std::uint8_t byte, LineClock::time_point at, LineSender& line) {
+void FrameConsole::received(std::uint8_t byte, WireClock::time_point at, LineSender& line) {
   const std::lock_guard lock(mutex_);
   received_.append(static_cast<char>(byte));
   partial_.append(static_cast<char>(byte));

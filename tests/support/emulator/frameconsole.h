@@ -124,15 +124,15 @@ class FrameConsole final : public LineDevice {
 
   // LineDevice, on the line's thread.
   void sessionStarted() override;
-  void received(std::uint8_t byte, LineClock::time_point at, LineSender& line) override;
-  void programOpened(LineClock::time_point at, LineSender& line) override;
+  void received(std::uint8_t byte, WireClock::time_point at, LineSender& line) override;
+  void programOpened(WireClock::time_point at, LineSender& line) override;
   void attached(EmulatedLine* line) override;
 
  private:
   QByteArray defaultAnswer(const QByteArray& frame) const;
   static FaultStep takeFault(std::deque<FaultStep>& plan);
   // Sends `answer` at `at` as `fault` has it; false when nothing of it goes out.
-  static bool play(const FaultStep& fault, QByteArray answer, LineClock::time_point at,
+  static bool play(const FaultStep& fault, QByteArray answer, WireClock::time_point at,
                    LineSender& line);
 
   mutable std::mutex mutex_;
@@ -147,7 +147,7 @@ class FrameConsole final : public LineDevice {
   int discarded_ = 0;
   int greetings_ = 0;
   int greetedOpen_ = 0;                             // the open of the last "!"
-  std::optional<LineClock::time_point> greetedAt_;  // ... and when it went out
+  std::optional<WireClock::time_point> greetedAt_;  // ... and when it went out
 };
 
 }  // namespace kalvo::test

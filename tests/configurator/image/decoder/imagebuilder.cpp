@@ -35,15 +35,15 @@ ImageBuilder::ImageBuilder(const Composition& composition)
     entry.textAddress = ansiText(name);
     entry.encode(bytes, layout_.deviceNameEntryAddress(device));
   }
-  for (int unit = 1; unit <= kRelayUnits; ++unit) {
+  for (int unit = 1; unit <= kRelayUnitCount; ++unit) {
     for (int relay = 1; relay <= kRelaysPerUnit; ++relay) {
       TRelayRecord::none().encode(bytes, layout_.relayUnitRecord(unit, relay));
     }
   }
-  for (int slot = 1; slot <= kModuleSlots; ++slot) {
+  for (int slot = 1; slot <= kModuleSlotCount; ++slot) {
     TModuleRecord::none().encode(bytes, layout_.moduleRecord(slot));
   }
-  for (int k = 1; k <= kDirections; ++k) {
+  for (int k = 1; k <= kDirectionCount; ++k) {
     TDirectionRecord::undefined().encode(bytes, layout_.directionRecord(k));
   }
   for (int zone = 1; zone <= kZoneCount; ++zone) writeZoneName(bytes, layout_.zoneName(zone), {});
@@ -251,7 +251,7 @@ ConfigImage fullImage() {
     texts.push_back(b.ansiText(ansiOf(QStringLiteral("ДАТЧИК %1 ЭТАЖ %2").arg(t).arg(t % 17))));
   }
   int n = 0;
-  for (int device = 0; device <= kMaxPanels; ++device) {
+  for (int device = 0; device <= kPanelCount; ++device) {
     for (int line = 1; line <= 8; ++line) {
       for (int number = 1; number <= kDetectorsPerLine; ++number) {
         TDetectorEntry e;
@@ -265,19 +265,19 @@ ConfigImage fullImage() {
       b.lineRelay(device, line, relayFromBytes(0x61, static_cast<std::uint8_t>(line), 0, 4));
     }
   }
-  for (int unit = 1; unit <= kRelayUnits; ++unit) {
+  for (int unit = 1; unit <= kRelayUnitCount; ++unit) {
     for (int relay = 1; relay <= kRelaysPerUnit; ++relay) {
       b.unitRelay(unit, relay, relayFromBytes(0x91, static_cast<std::uint8_t>(relay), 0, 1));
     }
   }
-  for (int slot = 1; slot <= kModuleSlots; ++slot) {
+  for (int slot = 1; slot <= kModuleSlotCount; ++slot) {
     TModuleRecord m;
     m.relay = relayFromBytes(0x21, 0, 0, 2);
     m.lineIndex = static_cast<std::uint8_t>(slot);
     m.zeroBasedAddress = static_cast<std::uint8_t>(slot % 60);
     b.module(slot, m);
   }
-  for (int k = 1; k <= kDirections; ++k) {
+  for (int k = 1; k <= kDirectionCount; ++k) {
     TDirectionRecord d;
     d.zone = static_cast<std::uint8_t>(k);
     d.start = {static_cast<std::uint8_t>(k - 1), 0};
@@ -288,7 +288,7 @@ ConfigImage fullImage() {
     d.defined = true;
     b.direction(k, d);
   }
-  for (int slot = 1; slot <= kSmokeSections; ++slot) {
+  for (int slot = 1; slot <= kSmokeSectionCount; ++slot) {
     for (int index = 0; index < kSmokeOutputsPerSection; ++index) {
       b.smokeOutput(slot, index, TOutputAddress::relayOutput(index % 15, index % 8 + 1));
     }
@@ -297,7 +297,7 @@ ConfigImage fullImage() {
     TScenarioRecord s;
     s.modeByte = static_cast<std::uint8_t>(0x11 + 0x10 * (number % 7));
     s.groupOrZone = static_cast<std::uint8_t>(number % 8);
-    for (int i = 0; i < TScenarioRecord::kMaxSteps; ++i) {
+    for (int i = 0; i < kScenarioStepCount; ++i) {
       s.steps[static_cast<std::size_t>(i)] = step(i % 2 == 0, (number + i) % 72, 0x3E, i);
     }
     b.scenario(number, s);

@@ -94,7 +94,7 @@ TEST(ImageCheck, RefusesOrAsksByWhatIsWrong) {
 }
 
 TEST(ImageCheck, EveryCompositionOfTheEncoderPasses) {
-  for (int panels = 0; panels <= kMaxPanels; ++panels) {
+  for (int panels = 0; panels <= kPanelCount; ++panels) {
     for (unsigned mask = 0; mask < (2U << panels); ++mask) {
       Composition c{(mask & 1U) != 0 ? 8 : 4, {}};
       for (int p = 1; p <= panels; ++p) c.panelLines.push_back((mask >> p) & 1U ? 8 : 4);

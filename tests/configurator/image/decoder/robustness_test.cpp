@@ -26,7 +26,7 @@ struct Files {
 
 Files readFiles(const QString& cnf) {
   Files files{test::readBytes(cnf), {}};
-  for (int device = 0; device <= kMaxPanels; ++device) {
+  for (int device = 0; device <= kPanelCount; ++device) {
     files.tables.push_back(test::readBytes(cnf.chopped(4) + QStringLiteral(".tb%1").arg(device)));
   }
   return files;
@@ -91,7 +91,7 @@ TEST(ImageRobustness, TheLargestImageDecodesWhole) {
   test::TempFolder folder;
   const QString cnf = folder.file(QStringLiteral("obj.cnf"));
   ASSERT_TRUE(decodeChecked(test::fullImage(), cnf));
-  for (int device = 0; device <= kMaxPanels; ++device) {
+  for (int device = 0; device <= kPanelCount; ++device) {
     EXPECT_EQ(IniFile(folder.file(QStringLiteral("obj.tb%1").arg(device))).ReadSections().size(),
               8 * kDetectorsPerLine);
   }
