@@ -458,8 +458,9 @@ void ScenarioScreen::Button1Click() {
   saveScenario(*state_.ConfigIni, n, edit);
   // The list shows what the file now holds; a value kept as stored keeps its column.
   StringGrid3->setCells(1, n, ComboBox19->currentText());
-  if (entry >= 0 || ComboBox20->count() == 0)
+  if (entry >= 0 || ComboBox20->count() == 0) {
     StringGrid3->setCells(2, n, ComboBox20->currentText());
+  }
   closeEditor();
 }
 

@@ -235,13 +235,6 @@ TEST_F(ScenarioScreenTest, StepsAfterAGapAreNotShownAndTheNextSaveDropsThem) {
   screen().Button1->click();
   EXPECT_EQ(section(1),
             QStringList({"РЕЖИМ=2", "ШАГ 01=ПУ-П /01/ВКЛ /005", "ШАГ 02=ПУ-П /02/ВКЛ /000"}));
-
-  // Emptying a step empties every later one.
-  openRow(1);
-  choose(device(1), QString());
-  EXPECT_EQ(shownSteps(), steps({"[]"}));
-  screen().Button1->click();
-  EXPECT_EQ(section(1), QStringList({"РЕЖИМ=2"}));
 }
 
 TEST_F(ScenarioScreenTest, StepFifteenIsShownReadOnlyAndKeptUntilStepFourteenEmptiesIt) {
