@@ -2,10 +2,13 @@
 // closing the window while one runs.
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
 #include <optional>
@@ -15,6 +18,7 @@
 #include "configurator/transfer/transfertexts.h"
 #include "configurator/ui/alarmscreen.h"
 #include "configurator/ui/mainwindow.h"
+#include "configurator/ui/scenarioscreen.h"
 #include "configurator/ui/statusbar.h"
 #include "configurator/ui/stringgrid.h"
 #include "tests/configurator/transfer/transfertest.h"
@@ -203,6 +207,43 @@ TEST_F(WindowTransferTest, F9RefusesATableThatCannotBeReadAndSendsNothing) {
   EXPECT_FALSE(after.running);
   EXPECT_EQ(after.actions, (std::array<bool, 6>{true, true, true, true, true, true}));
   EXPECT_TRUE(after.screensVisible && after.screensEnabled);
+}
+
+// A scenario made on the scenario screen goes into the console in the menu-text bank.
+TEST_F(WindowTransferTest, F9SendsTheScenariosMadeOnTheScreenInTheMenuTextBank) {
+  const QString config = writeTestConfig(folder);
+  form.FileOpen1Accept(config);
+  const QByteArray file(32768, '\x5A');
+  writeBytes(folder.file(QStringLiteral("rus.lng")), file);
+  ScenarioScreen& screen = *form.Scenarios;
+  ASSERT_FALSE(screen.HasScenarioModes());
+  const auto choose = [](QComboBox* box, const char* text) {
+    box->setCurrentIndex(box->findText(QString::fromUtf8(text)));
+  };
+  screen.StringGrid3->setCurrentCell(1, 2);
+  screen.StringGrid3DblClick();
+  choose(screen.ComboBox19, "2ПОЖ. В ЗОНЕ");
+  choose(screen.ComboBox20, "СКЛАД");
+  choose(screen.StepDeviceBox(1), "ППКП1");
+  choose(screen.StepNumberBox(1), "03");
+  choose(screen.StepStateBox(1), "ВЫКЛ");
+  screen.StepDelayEdit(1)->setValue(10);
+  screen.Button1->click();
+  BlockConsole console;
+  EmulatedLine line(3, console);
+
+  form.WriteConfig->trigger();
+
+  ASSERT_EQ(fakeDialogs().messages.size(), 1U);
+  EXPECT_EQ(fakeDialogs().messages.back().text, kWriteFinished);
+  const BlockConsole::Session session = console.lastSession();
+  ASSERT_EQ(session.blocks.size(), 1024U);
+  const QByteArray sent =
+      joined(std::vector<QByteArray>(session.blocks.begin() + 512, session.blocks.end()));
+  EXPECT_TRUE(sent == patchedBank(file, config, 1));
+  // Scenario 02: two fires in zone 2, then relay 3 of panel 1 off after 10 s.
+  EXPECT_EQ(sent.mid(0x1300 + 48, 5).toHex(), QByteArray("71018a3e0a"));
+  EXPECT_EQ(sent.mid(0x1300 + 48 + 5, 43), file.mid(0x1300 + 48 + 5, 43));
 }
 
 }  // namespace
