@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <array>
+#include <functional>
 #include <set>
 
 #include "common/inifile.h"
@@ -105,11 +106,11 @@ class RelayTabsTest : public ::testing::Test {
   }
   QString cnf() const { return dir.file(QStringLiteral("tower.cnf")); }
   IniFile config() const { return IniFile(cnf()); }
-  OutputDevicesScreen& outputs() { return *form.OutputDevices; }
-  AuxDevicesScreen& aux() { return *form.AuxDevices; }
+  OutputDevicesScreen& outputs() const { return *form.OutputDevices; }
+  AuxDevicesScreen& aux() const { return *form.AuxDevices; }
 
   // The user enters the tab: its mark is set.
-  void enterTab(int page) {
+  void enterTab(int page) const {
     form.PageControl1->setCurrentIndex(page);
     QCoreApplication::processEvents();
   }
@@ -193,28 +194,29 @@ TEST_F(RelayTabsTest, BoxesStandInTheirGroupsAndColumns) {
       EXPECT_EQ((column[i]->focusPolicy() & Qt::TabFocus) != 0, i == 0);
     }
   };
-  int lastX = -1;
-  for (int device = 0; device < kDeviceCount; ++device) {
-    std::vector<QCheckBox*> column;
-    for (int relay = 1; relay <= kRelaysPerUnit; ++relay)
-      column.push_back(outputs().Box(device, relay));
-    checkColumn(column);
-    EXPECT_GT(outputs().Group(device)->x(), lastX);
-    EXPECT_EQ(outputs().Group(device)->width(), outputs().Group(0)->width());
-    lastX = outputs().Group(device)->x();
-  }
-  lastX = -1;
+  // A row of relay groups: side by side, of one width, each a column of its eight boxes.
+  auto checkRow = [&](int first, int last, const std::function<QGroupBox*(int)>& group,
+                      const std::function<QCheckBox*(int, int)>& box) {
+    for (int g = first; g <= last; ++g) {
+      std::vector<QCheckBox*> column;
+      for (int relay = 1; relay <= kRelaysPerUnit; ++relay) column.push_back(box(g, relay));
+      checkColumn(column);
+      EXPECT_EQ(group(g)->width(), group(first)->width());
+      if (g > first) {
+        EXPECT_GT(group(g)->x(), group(g - 1)->x());
+      }
+    }
+  };
+  checkRow(
+      0, kDeviceCount - 1, [&](int device) { return outputs().Group(device); },
+      [&](int device, int relay) { return outputs().Box(device, relay); });
+  checkRow(
+      1, kRelayUnitCount, [&](int unit) { return aux().UnitGroup(unit); },
+      [&](int unit, int relay) { return aux().UnitBox(unit, relay); });
   for (int unit = 1; unit <= kRelayUnitCount; ++unit) {
-    std::vector<QCheckBox*> column;
-    for (int relay = 1; relay <= kRelaysPerUnit; ++relay)
-      column.push_back(aux().UnitBox(unit, relay));
-    checkColumn(column);
-    EXPECT_GT(aux().UnitGroup(unit)->x(), lastX);
-    EXPECT_EQ(aux().UnitGroup(unit)->width(), aux().UnitGroup(1)->width());
     EXPECT_LT(aux().UnitGroup(unit)->geometry().bottom(), aux().GroupBox17->y());
-    lastX = aux().UnitGroup(unit)->x();
   }
-  lastX = -1;
+  int lastX = -1;
   for (int c = 0; c < 8; ++c) {
     std::vector<QCheckBox*> column;
     for (int row = 1; row <= 8; ++row) column.push_back(aux().ModuleBox(8 * c + row));
