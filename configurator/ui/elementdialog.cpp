@@ -311,7 +311,9 @@ void TForm3::setUpRelay() {
   const StoredRelay stored = readRelay(*state_.ConfigIni, element_->section);
   const RelaySettings& s = stored.settings;
   QCheckBox* box = relays_.DialogCheckBox;
-  if (stored.knownMode && box != nullptr) box->setChecked(s.mode != RelayMode::None);
+  // A mode the dialog does not know still stands in a section: the box shows it configured, as
+  // the tab does, whatever the click that opened the dialog made of it.
+  if (box != nullptr) box->setChecked(!stored.knownMode || s.mode != RelayMode::None);
   RadioGroup3->setItemIndex(static_cast<int>(s.mode));
   if (relayModeUsesZone(s.mode)) setComboText(ComboBox3, s.zone);
   if (relayModeUsesGroup(s.mode)) SpinEdit1->setValue(s.group);

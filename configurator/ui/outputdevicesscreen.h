@@ -1,6 +1,12 @@
 #pragma once
 
+#include <array>
+
+#include "common/valueforms.h"
 #include "configurator/ui/configscreen.h"
+
+class QCheckBox;
+class QGroupBox;
 
 namespace kalvo {
 
@@ -8,17 +14,29 @@ class RelayBoxes;
 
 // The actuator screen on the tab "Исполнительные у-ва" (TabSheet2): the line relays of the
 // console and of panels 1 to 8, a group of eight boxes per device, each box handed to RelayBoxes,
-// which opens the element dialog on it.
+// which opens the element dialog on it. The groups stand side by side and stay hidden until the
+// loader shows them; a hidden group or relay keeps its place.
 class OutputDevicesScreen : public ConfigScreen {
   Q_OBJECT
  public:
   OutputDevicesScreen(ConfigState& state, RelayBoxes& boxes, QWidget* parent = nullptr);
 
-  // Sets the boxes and the groups' visibility from the open configuration file.
+  // Sets the boxes and the groups' visibility from the open configuration file: a present
+  // device's group shows, its boxes checked where the relay's section exists, relays 5..8 hidden
+  // for a "-4" device (and still set from the file); an absent device's group hides and keeps
+  // its boxes' states. The console's group follows the same rule as the panels': a console
+  // marked "НЕТ" does not stop the panels from loading.
   void LoadOutputDevicesTab();
+
+  // GroupBox16 "ПУ-П" for device 0, GroupBox4..GroupBox11 "ППКП 1".."ППКП 8" for 1..8.
+  QGroupBox* Group(int device) const;
+  // Box of relay 1..8 of device 0..8, caption "Р" + device + relay.
+  QCheckBox* Box(int device, int relay) const;
 
  private:
   RelayBoxes& boxes_;
+  std::array<QGroupBox*, kDeviceCount> groups_{};
+  std::array<std::array<QCheckBox*, kRelaysPerUnit>, kDeviceCount> relays_{};
 };
 
 }  // namespace kalvo

@@ -3,7 +3,11 @@
 #include <QCheckBox>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
+#include <vector>
 
+class QGridLayout;
+class QGroupBox;
 class QKeyEvent;
 
 namespace kalvo {
@@ -20,8 +24,27 @@ class RelayBoxes : public QObject {
   explicit RelayBoxes(ScreenHost& host, QObject* parent = nullptr);
 
   // Wires a box: the user's click runs CheckBox97Click (a change of its state from code, by a
-  // loader or by the dialog, runs nothing), a key on it CheckBox97KeyDown.
+  // loader or by the dialog, runs nothing), a key on it CheckBox97KeyDown; the arrow keys move
+  // to the neighbouring box of the same group.
   void AddBox(QCheckBox* box);
+
+  // A column of boxes in `grid` at `column`: one box per name (its objectName), relay 1 or the
+  // column's first slot at the top, 20 pixels apart (more only when the font needs it). Only the
+  // first box is a tab stop: Tab goes from column to column, the arrow keys within. Each box goes
+  // to AddBox.
+  std::vector<QCheckBox*> AddColumn(QWidget* parent, QGridLayout* grid, int column,
+                                    const QStringList& names);
+
+  // A group box `name` titled `title` holding one column of boxes (AddColumn), one per name,
+  // captioned `captions`.
+  struct Group {
+    QGroupBox* box = nullptr;
+    std::vector<QCheckBox*> boxes;
+  };
+  Group AddGroup(QWidget* parent, const QString& name, const QString& title,
+                 const QStringList& boxNames, const QStringList& captions);
+  // Gives the groups of a row the width of the widest, so that their columns line up.
+  static void AlignWidths(const std::vector<QGroupBox*>& groups);
 
   // The box the element dialog was opened from; the dialog sets its checked state and, for a
   // module box, its caption, and takes the module slot from its Tag.
@@ -38,8 +61,13 @@ class RelayBoxes : public QObject {
 
  private:
   void open(QCheckBox* box);
+  // Up/Down: the previous/next box of the group (wrapping round); Left/Right: the box in the same
+  // row of the neighbouring column, or the previous/next box in a group of one column. True
+  // when the key was an arrow.
+  bool moveFocus(QCheckBox* from, int key);
 
   ScreenHost& host_;
+  std::vector<QPointer<QCheckBox>> boxes_;  // in the order added
 };
 
 }  // namespace kalvo

@@ -11,8 +11,6 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
-#include <functional>
 
 #include "common/inifile.h"
 #include "common/widgets/radiogroup.h"
@@ -22,6 +20,7 @@
 #include "configurator/ui/mainwindow.h"
 #include "configurator/ui/relayboxes.h"
 #include "configurator/ui/stringgrid.h"
+#include "tests/configurator/ui/modaldriver.h"
 #include "tests/support/fakeservices.h"
 #include "tests/support/testfiles.h"
 
@@ -30,6 +29,7 @@ namespace {
 
 using test::cp1251Lines;
 using test::fakeDialogs;
+using test::ModalDriver;
 using test::readBytes;
 using test::writeBytes;
 
@@ -321,7 +321,8 @@ TEST_F(ElementDialogTest, RelaySetUpFromItsSection) {
   EXPECT_EQ(dialog->ComboBox4->currentIndex(), -1);  // 40 is past the list
   EXPECT_EQ(dialog->SpinEdit3->value(), 4);
 
-  // A mode text the dialog does not know shows "НЕТ" and leaves the box as the tab set it.
+  // A mode text the dialog does not know shows "НЕТ" and keeps the box checked, as the tab shows
+  // the section.
   show(kRelayLetter + QStringLiteral("14"));
   EXPECT_EQ(dialog->RadioGroup3->ItemIndex(), 0);
   EXPECT_TRUE(relay->isChecked());
@@ -556,28 +557,6 @@ TEST_F(ElementDialogTest, ModuleSaveWithNoModeFreesTheSlotAndDeleteTakesTheTwin)
 }
 
 // ---- The real modal dialog
-
-// Runs `act` on the modal dialog whenever one is shown (act closes it); counts the showings.
-class ModalDriver {
- public:
-  explicit ModalDriver(std::function<void(TForm3&)> act) : act_(std::move(act)) {
-    timer_.setInterval(10);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      auto* modal = qobject_cast<TForm3*>(QApplication::activeModalWidget());
-      if (modal == nullptr || !modal->isVisible()) return;
-      ++shown;
-      caption = modal->windowTitle();
-      act_(*modal);
-    });
-    timer_.start();
-  }
-  int shown = 0;
-  QString caption;
-
- private:
-  std::function<void(TForm3&)> act_;
-  QTimer timer_;
-};
 
 TEST_F(ElementDialogTest, TheRealModalDialogOpensFromTheGridAndSavesWithEnter) {
   form.show();
