@@ -1,6 +1,7 @@
 #include "service/protocol/consoleprotocol.h"
 
 #include <algorithm>
+#include <exception>
 #include <span>
 
 namespace kalvo::service {
@@ -23,11 +24,6 @@ constexpr std::uint8_t kLinkCheckCode = 0x00;
 constexpr int kDebugReplyLength = 15;  // older consoles: a 7-byte debug block follows the header
 
 }  // namespace
-
-QString frameText(const ReceivedFrame& frame) {
-  const QByteArray bytes(reinterpret_cast<const char*>(frame.bytes.data()), frame.length);
-  return QString::fromLatin1(bytes.toHex(' ').toUpper());
-}
 
 // Marks an exchange as under way. The outermost one starts with a clean "abandoned" mark; the
 // poll tick's scope also restarts the poll timer when the tick ends, unless the tick was
@@ -79,6 +75,7 @@ bool ConsoleProtocol::QueueCommand(std::uint8_t dest, std::uint8_t code, std::ui
 
 void ConsoleProtocol::setMode(CommMode mode) {
   mode_ = mode;
+  partial_.clear();
   abandonExchange();
 }
 
@@ -145,6 +142,7 @@ bool ConsoleProtocol::CheckLink(milliseconds timeout) {
       // The link unit answers a reopened port with "!".
       port_.setOpen(false);
       port_.setOpen(true);
+      partial_.clear();  // gone with the port's input
       if (abandoned_ || closed_) return false;
       return awaitReply(ReplyKind::LinkAck, 1, timeout);
     case CommMode::Printer:
@@ -181,39 +179,85 @@ void ConsoleProtocol::CommPort1TriggerAvail(int count) {
   if (closed_ || inHandler_ || mode_ == CommMode::Printer) return;
   HandlerScope scope(*this);
   const int expected = port_.Tag();
-  if (expected > 0 && expected <= kRxFrameSize && count == expected) {
-    // The bytes may have gone meanwhile (a reopen purges them).
-    if (port_.InCount() < expected) return;
-    waitDone_ = true;
-    // Exactly the expected bytes: whatever came behind them is the start of the next frame.
-    for (int i = 0; i < expected; ++i) rxFrame_[static_cast<std::size_t>(i)] = port_.ReadByte();
-    const auto taken =
-        std::span<const std::uint8_t>(rxFrame_).first(static_cast<std::size_t>(expected));
-    bool good = false;
-    switch (replyKind_) {
-      case ReplyKind::Event:
-        good = headerIntact(taken);
-        if (!good) waitFailed_ = true;
-        break;
-      case ReplyKind::LinkAck:
-        waitFailed_ = rxFrame_[0] != kLinkAck;
-        break;
-      case ReplyKind::Reply:
-        good = checkReply(taken) == ReplyCheck::Good;
-        if (!good) waitFailed_ = true;
-        break;
-    }
-    // The wait ends before the frame is handed on, so that a failure there does not turn a
-    // good reply into a time-out.
-    if (waitUse_ == WaitUse::Reply) clock_.finish();
-    if (good) {
-      ReceivedFrame frame;
-      frame.bytes = rxFrame_;
-      frame.length = expected;
-      view_.frameReceived(frame);
-    }
+  if (replyKind_ == ReplyKind::Event && expected == kFrameSize) {
+    takeEventFrames();
+  } else if (expected > 0 && expected <= kRxFrameSize && count == expected) {
+    takeReply(expected);
   } else if (count > kInputLimit) {
     port_.PurgeIn();
+    partial_.clear();
+  }
+}
+
+void ConsoleProtocol::takeEventFrames() {
+  // Everything waiting joins the start of a frame kept from before: frames that arrive
+  // together (a burst of events during a fire) are all taken.
+  const int waiting = port_.InCount();
+  if (waiting > 0) {
+    const std::size_t kept = partial_.size();
+    partial_.resize(kept + static_cast<std::size_t>(waiting));
+    const int got = port_.Read(partial_.data() + kept, waiting);
+    partial_.resize(kept + static_cast<std::size_t>(std::max(got, 0)));
+  }
+  std::vector<ReceivedFrame> frames;
+  std::size_t at = 0;
+  while (partial_.size() - at >= static_cast<std::size_t>(kFrameSize)) {
+    const auto window = std::span<const std::uint8_t>(partial_).subspan(at, kFrameSize);
+    if (!headerIntact(window)) {
+      // Not the start of a frame: the next byte may be.
+      waitFailed_ = true;
+      ++at;
+      continue;
+    }
+    ReceivedFrame frame;
+    std::copy(window.begin(), window.end(), frame.bytes.begin());
+    frame.length = kFrameSize;
+    frames.push_back(frame);
+    at += kFrameSize;
+  }
+  partial_.erase(partial_.begin(), partial_.begin() + static_cast<std::ptrdiff_t>(at));
+  if (frames.empty()) return;
+  waitDone_ = true;
+  // Every frame is handed on, also when the journal fails on one of them; the first failure is
+  // reported afterwards.
+  std::exception_ptr failure;
+  for (const ReceivedFrame& frame : frames) {
+    if (closed_) break;
+    std::copy_n(frame.bytes.begin(), kFrameSize, rxFrame_.begin());
+    try {
+      view_.frameReceived(frame);
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+void ConsoleProtocol::takeReply(int expected) {
+  // The bytes may have gone meanwhile (a reopen purges them).
+  if (port_.InCount() < expected) return;
+  waitDone_ = true;
+  // A frame begun before the reply is not continued by the bytes after it.
+  partial_.clear();
+  // Exactly the expected bytes: whatever came behind them is the start of the next frame.
+  for (int i = 0; i < expected; ++i) rxFrame_[static_cast<std::size_t>(i)] = port_.ReadByte();
+  const auto taken =
+      std::span<const std::uint8_t>(rxFrame_).first(static_cast<std::size_t>(expected));
+  bool good = false;
+  if (replyKind_ == ReplyKind::LinkAck) {
+    waitFailed_ = rxFrame_[0] != kLinkAck;
+  } else {
+    good = checkReply(taken) == ReplyCheck::Good;
+    if (!good) waitFailed_ = true;
+  }
+  // The wait ends before the frame is handed on, so that a failure there does not turn a
+  // good reply into a time-out.
+  if (waitUse_ == WaitUse::Reply) clock_.finish();
+  if (good) {
+    ReceivedFrame frame;
+    frame.bytes = rxFrame_;
+    frame.length = expected;
+    view_.frameReceived(frame);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "common/lineclock.h"
 #include "port/consoleport.h"
@@ -37,9 +38,6 @@ struct ReceivedFrame {
   std::array<std::uint8_t, kRxFrameSize> bytes{};
   int length = 0;
 };
-
-// The journal's line for a frame until events are decoded: its bytes in upper-case hex, by blanks.
-QString frameText(const ReceivedFrame& frame);
 
 // The three debug values of an older console's debug reply.
 struct DebugData {
@@ -109,8 +107,14 @@ class ConsoleProtocol {
   bool CheckLink(std::chrono::milliseconds timeout);
   bool WaitReply(int count, std::chrono::milliseconds timeout);
 
-  // The port's data event, count = all bytes waiting.
+  // The port's data event, count = all bytes waiting. While no reply is awaited, every complete
+  // event frame is taken in order; a byte that cannot start a frame (its seven bytes fail the
+  // checksum) is dropped, and the start of a frame waits for the rest. A reply is taken when
+  // exactly its bytes wait.
   void CommPort1TriggerAvail(int count);
+  // The window reopened the port (another COM port): the start of a frame from before is gone
+  // with the port's input.
+  void portReopened() { partial_.clear(); }
   // The poll tick.
   void Timer2Timer();
 
@@ -134,6 +138,9 @@ class ConsoleProtocol {
   // Expects count bytes of the given kind; true when they came in good order in time.
   bool awaitReply(ReplyKind kind, int count, std::chrono::milliseconds timeout);
   void Timer1Timer();
+  // The event frames waiting, in order (ReplyKind Event).
+  void takeEventFrames();
+  void takeReply(int expected);
   void abandonExchange();
   void endExchange();
   void serveQueue();
@@ -155,6 +162,7 @@ class ConsoleProtocol {
   int linkFailCount_ = 0;
 
   std::array<std::uint8_t, kRxFrameSize> rxFrame_{};
+  std::vector<std::uint8_t> partial_;  // the start of an event frame, fewer than 7 bytes
   bool waitDone_ = false;
   bool waitFailed_ = false;
   ReplyKind replyKind_ = ReplyKind::Event;

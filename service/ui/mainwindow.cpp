@@ -162,7 +162,7 @@ void TForm1::buildWidgets() {
   central->setObjectName(QStringLiteral("ClientArea"));
   setCentralWidget(central);
 
-  journal_ = new JournalArea(HelpProgram, central);
+  journal_ = new JournalArea(HelpProgram, static_cast<JournalHost&>(*this), central);
   pages_ = new CommandPages;
   tree_ = new SystemsTree;
   address_ = new AddressBox(journal_->ClearBox(), central);
@@ -283,6 +283,7 @@ void TForm1::IniCOMExecute(int n) {
   port_->setComNumber(n);
   const RefusedPorts refused;
   port_->setOpen(true);  // a port that cannot be opened stays closed; the exchanges then fail
+  protocol_->portReopened();
   const QList<QAction*> ports = ComPorts->actions();
   ports[n - 1]->setChecked(true);
   settings_->WriteInteger(settings::kComPort, settings::kNumber, n);
@@ -344,9 +345,30 @@ void TForm1::CommPort1TriggerAvail(int count) { protocol_->CommPort1TriggerAvail
 
 void TForm1::Timer2Timer() { protocol_->Timer2Timer(); }
 
-void TForm1::FrameReceived(const ReceivedFrame& frame) {
-  journal_->AppendJournalLine(frameText(frame));
+void TForm1::FrameReceived(const ReceivedFrame& frame) { journal_->FrameReceived(frame); }
+
+bool TForm1::PrinterMode() const {
+  return CommunicationMode() == static_cast<int>(CommMode::Printer);
 }
+
+void TForm1::ConsoleCodeSet(bool shortFormat) {
+  protocol_->setShortFormatConsole(shortFormat);
+  // The panel commands, wherever the commands put them.
+  for (const char* name : {"PPKPOn", "PPKPOff"}) {
+    if (auto* action = findChild<QAction*>(QString::fromLatin1(name))) {
+      action->setEnabled(!shortFormat);
+    }
+  }
+}
+
+void TForm1::ConsoleDebugData(const DebugData& debug) { pages_->setDebugData(debug); }
+
+DetectorIcons* TForm1::JournalDetectorIcons() {
+  // The tree takes the icons once it implements DetectorIcons.
+  return dynamic_cast<DetectorIcons*>(tree_);
+}
+
+void TForm1::JournalNotice(const QString& text) { status_->setJournalNotice(text); }
 
 void TForm1::setLamp(Lamp lamp) { status_->setLamp(lamp); }
 

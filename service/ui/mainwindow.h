@@ -7,6 +7,7 @@
 #include "port/consoleport.h"
 #include "service/protocol/consoleprotocol.h"
 #include "service/protocol/timing.h"
+#include "service/ui/journalarea.h"
 
 class QAction;
 class QActionGroup;
@@ -25,7 +26,6 @@ namespace kalvo::service {
 
 class AddressBox;
 class CommandPages;
-class JournalArea;
 class StatusLine;
 class SystemsTree;
 
@@ -36,7 +36,7 @@ class SystemsTree;
 // mode box, timers, settings, port), places the areas and wires them to each other and to the
 // console protocol (ConsoleProtocol). Widgets carry their names as object names, so that code and
 // tests find them (findChild) without reaching into an area.
-class TForm1 : public QMainWindow, private ProtocolView {
+class TForm1 : public QMainWindow, private ProtocolView, private JournalHost {
   Q_OBJECT
  public:
   // port: CommPort1 (the program passes the serial port component, tests a fake).
@@ -90,6 +90,14 @@ class TForm1 : public QMainWindow, private ProtocolView {
   void setDebugData(std::optional<DebugData> d) override;
   int consoleAddress() const override;
   void frameReceived(const ReceivedFrame& frame) override { FrameReceived(frame); }
+
+  // JournalHost
+  IniFile* JournalSettings() override { return settings_.get(); }
+  bool PrinterMode() const override;
+  void ConsoleCodeSet(bool shortFormat) override;
+  void ConsoleDebugData(const DebugData& debug) override;
+  DetectorIcons* JournalDetectorIcons() override;
+  void JournalNotice(const QString& text) override;
 
   void IniCOMExecute(int n);
   void buildActions();

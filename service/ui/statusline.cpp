@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QVBoxLayout>
 
 namespace kalvo::service {
 
@@ -62,15 +63,25 @@ StatusLine::StatusLine(int width, QWidget* parent) : QWidget(parent) {
   QPalette red = Panel17->palette();
   red.setColor(QPalette::WindowText, Qt::red);
   Panel17->setPalette(red);
+  JournalNotice = makePanel(this, "JournalNotice");
+  JournalNotice->setPalette(red);
+  JournalNotice->hide();
 
-  auto* layout = new QHBoxLayout(this);
+  auto* layout = new QHBoxLayout;
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(kSpacing);
   layout->addWidget(Shape1);
   layout->addWidget(Panel13);
   layout->addWidget(Panel15);
   layout->addWidget(Panel17, 1);
+  // The journal's notices get a line of their own below the fields, while there are any.
+  auto* rows = new QVBoxLayout(this);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(2);
+  rows->addLayout(layout);
+  rows->addWidget(JournalNotice);
   fitFont(width);
+  JournalNotice->setFont(Panel13->font());
 }
 
 void StatusLine::fitFont(int width) {
@@ -129,5 +140,12 @@ void StatusLine::setCommandText(const QString& text) { Panel13->setText(text); }
 void StatusLine::setStateText(const QString& text) { Panel15->setText(text); }
 
 void StatusLine::setWarningText(const QString& text) { Panel17->setText(text); }
+
+// NOLINTNEXTLINE(readability-make-member-function-const): it changes the widget it points to
+void StatusLine::setJournalNotice(const QString& text) {
+  JournalNotice->setText(text);
+  JournalNotice->setToolTip(text);
+  JournalNotice->setVisible(!text.isEmpty());
+}
 
 }  // namespace kalvo::service

@@ -41,6 +41,9 @@ class StatusLine : public QWidget {
   void setCommandText(const QString& text);  // texts with "КОМАНДА:"
   void setStateText(const QString& text);    // texts with "СОСТОЯНИЕ:"
   void setWarningText(const QString& text);
+  // What the journal could not do (frames it could not read, a detector table it could not
+  // write); empty: nothing.
+  void setJournalNotice(const QString& text);
 
  private:
   void fitFont(int width);
@@ -49,6 +52,7 @@ class StatusLine : public QWidget {
   QLabel* Panel13;
   QLabel* Panel15;
   QLabel* Panel17;
+  QLabel* JournalNotice;
 };
 
 }  // namespace kalvo::service

@@ -11,10 +11,13 @@
 #include <string>
 
 #include "port/commport.h"
+#include "service/journal/eventrecord.h"
+#include "service/journal/journalline.h"
 #include "service/ui/journalarea.h"
 #include "service/ui/mainwindow.h"
 #include "service/ui/serviceport.h"
 #include "service/ui/statusline.h"
+#include "tests/support/emulator/eventburst.h"
 #include "tests/support/emulator/frameconsole.h"
 #include "tests/support/fakeservices.h"
 #include "tests/support/serial/serialtest.h"
@@ -27,8 +30,10 @@ namespace {
 using namespace std::chrono_literals;
 using kalvo::test::cp1251Lines;
 using kalvo::test::EmulatedLine;
+using kalvo::test::EventBurst;
 using kalvo::test::fakeDialogs;
 using kalvo::test::FrameConsole;
+using kalvo::test::LineOptions;
 using kalvo::test::processUntil;
 using kalvo::test::ScopedPortTiming;
 using kalvo::test::TempFolder;
@@ -53,12 +58,27 @@ ServiceTiming fastTiming() {
   return t;
 }
 
-// A journal line as the window writes it for a frame until events are decoded.
-QString hexLine(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
+// A journal line without its date and time, which a test cannot know: "А" and the record, then
+// the message.
+QString untimed(const QString& line) {
+  constexpr int kRecordEnd = 13;                  // "А" and 12 characters
+  constexpr int kMessageStart = kRecordEnd + 31;  // four blanks, 19 of time, eight blanks
+  return line.left(kRecordEnd) + QLatin1Char('|') + line.mid(kMessageStart);
+}
 
-QStringList hexLines(const std::vector<QByteArray>& frames) {
+// What the journal shows for a frame (the decoding itself is tested on its own), without time.
+QString entry(const QByteArray& frame) {
+  ReceivedFrame f;
+  std::copy(frame.begin(), frame.end(), f.bytes.begin());
+  f.length = static_cast<int>(frame.size());
+  const JournalEntry e = DecodeEvent(BuildEventRecord(f).text, QDateTime::currentDateTime());
+  EXPECT_EQ(e.kind, JournalEntry::Kind::Line) << frame.toHex().toStdString();
+  return untimed(e.line);
+}
+
+QStringList entries(const std::vector<QByteArray>& frames) {
   QStringList lines;
-  for (const QByteArray& f : frames) lines << hexLine(f);
+  for (const QByteArray& f : frames) lines << entry(f);
   return lines;
 }
 
@@ -66,8 +86,9 @@ QStringList hexLines(const std::vector<QByteArray>& frames) {
 // its own. The emulator's line lives longer than the window, as a console outlives the program.
 class Rig {
  public:
-  Rig(const FrameConsole::Options& options, int mode, const ServiceTiming& timing)
-      : console(options), line(kCom, console) {
+  Rig(const FrameConsole::Options& options, int mode, const ServiceTiming& timing,
+      const LineOptions& lineOptions = {})
+      : console(options), line(kCom, console, lineOptions) {
     qputenv("KALVO_DATA_DIR", folder.path().toLocal8Bit());
     const std::string settings =
         "[COM-порт]\nНОМЕР=4\n[КОММУНИКАЦИЯ]\nУСТРОЙСТВО=" + std::to_string(mode) + "\n";
@@ -85,7 +106,11 @@ class Rig {
   QString text(const char* panel) const { return find<QLabel>(*form, panel)->text(); }
   QColor lamp() const { return find<TShape>(*form, "Shape1")->BrushColor(); }
 
-  QStringList journal() const { return form->Journal().JournalLines(); }
+  QStringList journal() const {
+    QStringList lines;
+    for (const QString& l : form->Journal().JournalLines()) lines << untimed(l);
+    return lines;
+  }
   bool queueEmpty() const {
     for (const CommandSlot& s : form->Protocol().CommandQueue()) {
       if (s.TriesLeft != 0) return false;
@@ -157,7 +182,7 @@ TEST(ServiceEmulatorTest, AQueuedCommandGoesOutAfterTheGreetingAndIsConfirmed) {
   EXPECT_EQ(heard[0].open, 2);
   EXPECT_EQ(rig.console.greetings(), 2);
   const QByteArray reply = FrameConsole::frame(0x20, 5, 0x8A, 0x12, 0x03);
-  EXPECT_EQ(rig.journal(), QStringList{hexLine(reply)});
+  EXPECT_EQ(rig.journal(), QStringList{entry(reply)});
   EXPECT_EQ(find<QLabel>(w, "Panel15")->text(), ConsoleProtocol::kStateNormal);
   EXPECT_EQ(find<TShape>(w, "Shape1")->BrushColor(), kGreen);
   // The first tick comes a poll period after the start; the exchange adds the reopen's pauses.
@@ -169,8 +194,8 @@ TEST(ServiceEmulatorTest, AQueuedCommandGoesOutAfterTheGreetingAndIsConfirmed) {
   ASSERT_EQ(heard.size(), 2u);
   EXPECT_EQ(heard[1].bytes, FrameConsole::frame(32, 0x20, 0x82, 0, 0));
   EXPECT_TRUE(heard[1].greeted);
-  const QString unitReply = hexLine(FrameConsole::frame(0x20, 32, 0x82, 0, 0));
-  EXPECT_EQ(rig.journal(), (QStringList{hexLine(reply), unitReply, unitReply}));
+  const QString unitReply = entry(FrameConsole::frame(0x20, 32, 0x82, 0, 0));
+  EXPECT_EQ(rig.journal(), (QStringList{entry(reply), unitReply, unitReply}));
   EXPECT_EQ(rig.console.discardedBytes(), 0);
   EXPECT_TRUE(fakeDialogs().messages.empty());
 }
@@ -181,6 +206,9 @@ struct FaultCase {
   std::vector<FaultStep> acks;
   std::vector<FaultStep> replies;
   int failedTries;  // tries of the first command that fail (four: it is dropped)
+  // The failed try's reply is a good frame behind which a stray byte came: once the wait is over
+  // it may be taken as a frame of the console, before the next try's reopen drops it.
+  bool failedReplyMayBeJournalled = false;
 };
 
 class ServiceFaultTest : public ::testing::TestWithParam<FaultCase> {};
@@ -217,7 +245,11 @@ TEST_P(ServiceFaultTest, TheCommandIsTriedAgainUntilAGoodReplyOrFourFailures) {
   std::vector<QByteArray> journal;
   if (!dropped) journal.push_back(FrameConsole::frame(0x20, 5, 0x8A, 0x12, 0x03));
   journal.push_back(FrameConsole::frame(0x20, 5, 0x84, 0x00, 0x01));
-  EXPECT_EQ(rig.journal(), hexLines(journal));
+  QStringList lines = rig.journal();
+  if (c.failedReplyMayBeJournalled && lines.size() == static_cast<int>(journal.size()) + 1) {
+    EXPECT_EQ(lines.takeFirst(), entry(journal.front()));
+  }
+  EXPECT_EQ(lines, entries(journal));
 
   EXPECT_EQ(rig.states.contains(ConsoleProtocol::kStateError), dropped);
   const bool sawYellow = std::find(rig.lamps.begin(), rig.lamps.end(), kYellow) != rig.lamps.end();
@@ -259,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "LongNoise", {}, {step(Fault::Noise, 0ms, QByteArray(20, '\xA5'))}, 1},
                       FaultCase{"SplitReply", {}, {step(Fault::Split, 40ms)}, 0},
                       // Eight bytes waiting when the event comes: not a reply.
-                      FaultCase{"AByteInTheReplysWrite", {}, {step(Fault::ExtraBytes)}, 1},
+                      FaultCase{"AByteInTheReplysWrite", {}, {step(Fault::ExtraBytes)}, 1, true},
                       // The reply is taken alone; the stray byte goes with the next reopen.
                       FaultCase{"AByteAfterTheReply", {}, {step(Fault::ExtraBytes, 100ms)}, 0},
                       FaultCase{"LateWithinTheTimeOut", {}, {step(Fault::Late, 200ms)}, 0},
@@ -281,45 +313,88 @@ TEST(ServiceEmulatorTest, EventFramesReachTheJournalEachOnce) {
   ASSERT_TRUE(rig.runUntil([&] { return rig.queueEmpty(); }));
   ASSERT_EQ(rig.console.frames().size(), 1u);
   EXPECT_EQ(rig.console.frames()[0].bytes, QByteArray::fromHex("0D20 1113 FF00 AF"));
-  EXPECT_EQ(rig.journal(), QStringList{hexLine(FrameConsole::frame(0x20, 13, 0x91, 0x13, 0xFF))});
+  // The confirmation (code 0x91) is nothing to journal.
+  EXPECT_EQ(rig.journal(), QStringList{});
 
+  enum class Kind { Journalled, Dropped, Debug };
   struct Event {
     QByteArray bytes;
-    bool journalled;
+    Kind kind;
   };
   QByteArray corrupt = FrameConsole::eventFrame(33, 0x94, 0x11, 0x05);
   corrupt[6] = static_cast<char>(corrupt.at(6) ^ 0x01);
   const Event events[] = {
-      {FrameConsole::eventFrame(33, 0x94, 0x11, 0x04), true},  // older set: fire
-      {FrameConsole::eventFrame(7, 0x25, 0x09, 0x04), true},   // newer set: fire
-      {FrameConsole::eventFrame(0x0D, 0x11, 0x13, 0xFF), true},
-      {FrameConsole::eventFrame(0x21, 0xFF, 0x0D, 0x13), true},
-      {corrupt, false},
-      {FrameConsole::eventFrame(7, 0x2E, 0x01, 0x02), true},
+      {FrameConsole::eventFrame(33, 0x94, 0x11, 0x04), Kind::Journalled},  // older set: fire
+      {FrameConsole::eventFrame(7, 0x25, 0x09, 0x04), Kind::Journalled},   // newer set: fire
+      {FrameConsole::eventFrame(0x0D, 0x98, 0x11, 0x13), Kind::Journalled},
+      {FrameConsole::eventFrame(0x21, 0xFF, 0x13, 0x0D), Kind::Journalled},
+      {corrupt, Kind::Dropped},
+      {FrameConsole::eventFrame(7, 0x2E, 0x01, 0x02), Kind::Debug},
   };
   QStringList expected = rig.journal();
   for (const Event& e : events) {
-    SCOPED_TRACE(hexLine(e.bytes).toStdString());
+    SCOPED_TRACE(e.bytes.toHex(' ').toStdString());
     ASSERT_TRUE(rig.console.sendRaw(e.bytes));
-    if (!e.journalled) {
-      // Taken from the line and dropped.
-      ASSERT_FALSE(w.Protocol().WaitFailed());
-      ASSERT_TRUE(rig.runUntil([&] { return w.Protocol().WaitFailed(); }));
-      EXPECT_EQ(w.CommPort1().InCount(), 0);
-      continue;
+    switch (e.kind) {
+      case Kind::Dropped:
+        // Taken from the line and dropped.
+        ASSERT_FALSE(w.Protocol().WaitFailed());
+        ASSERT_TRUE(rig.runUntil([&] { return w.Protocol().WaitFailed(); }));
+        EXPECT_EQ(w.CommPort1().InCount(), 0);
+        break;
+      case Kind::Debug:
+        // The debug fields show it; the journal does not.
+        ASSERT_TRUE(rig.runUntil(
+            [&] { return find<QLineEdit>(w, "Edit2")->text() == QStringLiteral("1"); }));
+        EXPECT_EQ(find<QLineEdit>(w, "Edit3")->text(), QStringLiteral("2"));
+        EXPECT_EQ(find<QLineEdit>(w, "Edit4")->text(), QStringLiteral("7"));
+        break;
+      case Kind::Journalled:
+        expected << entry(e.bytes);
+        ASSERT_TRUE(rig.runUntil([&] { return rig.journal().size() == expected.size(); }));
+        break;
     }
-    expected << hexLine(e.bytes);
-    ASSERT_TRUE(rig.runUntil([&] { return rig.journal().size() == expected.size(); }));
   }
   const QByteArray split = FrameConsole::eventFrame(5, 0x8A, 0x81, 0x04);
   ASSERT_TRUE(rig.console.sendRaw(split.left(2)));
   ASSERT_TRUE(rig.console.sendRaw(split.mid(2), 60ms));
-  expected << hexLine(split);
+  expected << entry(split);
   ASSERT_TRUE(rig.runUntil([&] { return rig.journal().size() == expected.size(); }));
 
   // Nothing comes twice, however long the line stays quiet.
   rig.runUntil([] { return false; }, 4 * fastTiming().pollPeriod);
   EXPECT_EQ(rig.journal(), expected);
+  EXPECT_EQ(w.CommPort1().InCount(), 0);
+  EXPECT_TRUE(fakeDialogs().messages.empty());
+}
+
+// A fire brings a burst of events: a thousand frames of both code sets back to back at the line's
+// own rate (4800 baud, ten bits a byte), stray bytes between some of them. Every frame reaches
+// the journal once, in order, and nothing else does.
+TEST(ServiceEmulatorTest, ABurstOfEventsIsJournalledOnceEachInOrder) {
+  ScopedPortTiming portTiming{ScopedPortTiming::withoutPauses()};
+  LineOptions paced;
+  paced.paced = true;
+  paced.baud = 4800;
+  paced.bitsPerByte = 10;
+  Rig rig(consolesBehindALinkUnit(), 0, fastTiming(), paced);
+  TForm1& w = rig.w();
+  // Reception starts with the first exchange.
+  w.Protocol().QueueCommand(5, 0x84, 0x00, 0x00);
+  ASSERT_TRUE(rig.runUntil([&] { return rig.queueEmpty(); }));
+  QStringList expected = rig.journal();
+  ASSERT_EQ(expected.size(), 1);
+
+  const EventBurst burst = kalvo::test::eventBurst(1000, 7, 20240611);
+  ASSERT_GT(burst.strayBytes, 0);
+  expected += entries(burst.frames);
+  const auto* journal = find<QComboBox>(w, "ComboBox1");
+  ASSERT_TRUE(rig.console.sendRaw(burst.stream));
+  ASSERT_TRUE(rig.runUntil([&] { return journal->count() >= expected.size(); }, 120s))
+      << journal->count();
+  rig.runUntil([] { return false; }, 1s);  // nothing comes behind
+  EXPECT_EQ(rig.journal(), expected);
+  EXPECT_EQ(w.Journal().MalformedFrames(), 0);
   EXPECT_EQ(w.CommPort1().InCount(), 0);
   EXPECT_TRUE(fakeDialogs().messages.empty());
 }
@@ -344,19 +419,16 @@ TEST(ServiceEmulatorTest, DebugRequestsAreAnsweredByBothKindsOfConsole) {
     find<QSpinBox>(w, "SpinEdit2")->setValue(9);
     w.Protocol().setShortFormatConsole(!older);
     w.Protocol().setDebugMode(true);
-    ASSERT_TRUE(rig.runUntil([&] { return !rig.journal().isEmpty(); }));
-
+    // The older console's reply block, or the newer one's frame 0x2E, fills the debug fields.
+    ASSERT_TRUE(rig.runUntil([&] {
+      return find<QLineEdit>(w, "Edit2")->text() == QStringLiteral("3") &&
+             find<QLabel>(w, "Panel15")->text() == ConsoleProtocol::kStateNormal;
+    }));
+    EXPECT_EQ(find<QLineEdit>(w, "Edit3")->text(), QStringLiteral("129"));
+    EXPECT_EQ(find<QLineEdit>(w, "Edit4")->text(), QStringLiteral("12"));
+    // Neither reply is an event to journal (the older one's code 0x8E is none).
+    EXPECT_EQ(rig.journal(), QStringList{});
     const QByteArray request = FrameConsole::frame(9, 0x20, 0x0E, 0x00, 0x29);
-    QByteArray reply = FrameConsole::frame(0x20, 12, 0x2E, 3, 0x81);
-    if (older) {
-      reply =
-          FrameConsole::reply(0x20, 9, 0x8E, 0x00, 0x29, QByteArray::fromHex("000000 03810C 00"));
-      ASSERT_EQ(reply.size(), 15);
-      EXPECT_EQ(find<QLineEdit>(w, "Edit2")->text(), QStringLiteral("3"));
-      EXPECT_EQ(find<QLineEdit>(w, "Edit3")->text(), QStringLiteral("129"));
-      EXPECT_EQ(find<QLineEdit>(w, "Edit4")->text(), QStringLiteral("12"));
-    }
-    EXPECT_EQ(rig.journal(), QStringList{hexLine(reply)});
     const std::vector<FrameConsole::Heard> heard = rig.console.frames();
     // A block checksum is there to fail only in the older console's reply.
     ASSERT_EQ(heard.size(), older ? 2u : 1u);
@@ -387,8 +459,8 @@ TEST(ServiceEmulatorTest, TheLocalModeTakesALateReplyAsAFrameAndTriesAgain) {
   w.Protocol().QueueCommand(5, 0x8A, 0x12, 0x03);
   ASSERT_TRUE(rig.runUntil([&] { return rig.journal().size() >= 3; }));
 
-  const QString reply = hexLine(FrameConsole::frame(0x20, 5, 0x8A, 0x12, 0x03));
-  const QString linkReply = hexLine(FrameConsole::frame(0x20, 0, 0x80, 0, 0));
+  const QString reply = entry(FrameConsole::frame(0x20, 5, 0x8A, 0x12, 0x03));
+  const QString linkReply = entry(FrameConsole::frame(0x20, 0, 0x80, 0, 0));
   EXPECT_EQ(rig.journal().mid(0, 3), (QStringList{reply, reply, linkReply}));
   const std::vector<FrameConsole::Heard> heard = rig.console.frames();
   ASSERT_GE(heard.size(), 3u);

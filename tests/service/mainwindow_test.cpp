@@ -411,11 +411,13 @@ TEST_F(ServiceWindowTest, PollingShowsItsExchangesInTheWindow) {
   fake->writerDelay = 1ms;
   bool answering = true;
   fake->onFrame = [&](const Bytes& f) {
-    if (answering) fake->receive(frameBytes(0x20, f[0], 0x00, 0, 0), 2ms);
+    if (answering) fake->receive(frameBytes(0x20, f[0], 0x80, 0, 0), 2ms);
   };
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return find<QComboBox>(w, "ComboBox1")->count() >= 2; }, 10000));
-  EXPECT_EQ(find<QComboBox>(w, "ComboBox1")->itemText(0), QStringLiteral("20 00 00 00 00 00 DF"));
+  const QString first = find<QComboBox>(w, "ComboBox1")->itemText(0);
+  EXPECT_TRUE(first.startsWith(QStringLiteral("А00/И01-01/00    "))) << first.toStdString();
+  EXPECT_TRUE(first.endsWith(QStringLiteral("        A00: НОРМА"))) << first.toStdString();
   EXPECT_EQ(
       find<QComboBox>(w, "ComboBox1")->currentText(),
       find<QComboBox>(w, "ComboBox1")->itemText(find<QComboBox>(w, "ComboBox1")->count() - 1));
@@ -524,6 +526,74 @@ TEST_F(ServiceWindowTest, EachModeShowsItsBoxesWithoutOverlapsOrCutTexts) {
     kalvo::test::saveRender(w, QStringLiteral("service-%1-debug").arg(QString::fromLatin1(c.name)));
     form.reset();
   }
+}
+
+// Frames reach the journal decoded. The code set of the last frame decides ShortFormatConsole and
+// whether the panel commands may be given (the newer consoles take none); the newer consoles'
+// debug frame fills the debug fields. What the journal could not do shows in the status line
+// beside the other fields, and the window keeps its order with the longest texts in place.
+TEST_F(ServiceWindowTest, FramesAreJournalledDecodedWithTheirEffectsOnTheWindow) {
+  const std::string settings = "[COM-порт]\nНОМЕР=1\n[КОММУНИКАЦИЯ]\nУСТРОЙСТВО=0\n[АДРЕС]\nА05=" +
+                               (dataDir + QStringLiteral("/tower.cnf")).toStdString() + "\n";
+  writeSettings(settings.c_str());
+  TForm1& w = open();
+  w.show();
+  // The panel commands, as the command pages make them.
+  auto* ppkpOn = new QAction(&w.Pages());
+  ppkpOn->setObjectName(QStringLiteral("PPKPOn"));
+  auto* ppkpOff = new QAction(&w.Pages());
+  ppkpOff->setObjectName(QStringLiteral("PPKPOff"));
+  const auto received = [&](std::uint8_t source, std::uint8_t code, std::uint8_t a3,
+                            std::uint8_t a4) {
+    ReceivedFrame f;
+    const Frame bytes = makeFrame(0x20, source, code, a3, a4, 0);
+    std::copy(bytes.begin(), bytes.end(), f.bytes.begin());
+    f.length = 7;
+    w.FrameReceived(f);
+  };
+
+  received(7, 0x25, 0x09, 0x04);  // newer set: fire
+  EXPECT_TRUE(w.Protocol().ShortFormatConsole());
+  EXPECT_FALSE(ppkpOn->isEnabled());
+  EXPECT_FALSE(ppkpOff->isEnabled());
+  received(12, 0x2E, 3, 0x81);  // debug: leaves the code set
+  EXPECT_TRUE(w.Protocol().ShortFormatConsole());
+  EXPECT_EQ(find<QLineEdit>(w, "Edit2")->text(), QStringLiteral("3"));
+  EXPECT_EQ(find<QLineEdit>(w, "Edit3")->text(), QStringLiteral("129"));
+  EXPECT_EQ(find<QLineEdit>(w, "Edit4")->text(), QStringLiteral("12"));
+  received(5, 0x8A, 0x81, 0x04);  // older set: detector И02-05 off
+  EXPECT_FALSE(w.Protocol().ShortFormatConsole());
+  EXPECT_TRUE(ppkpOn->isEnabled());
+  EXPECT_TRUE(ppkpOff->isEnabled());
+
+  const QStringList lines = w.Journal().JournalLines();
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("А07/И12-05/07    ")));
+  EXPECT_TRUE(lines[0].endsWith(QStringLiteral("        A07: ПОЖАР ИЗВЕЩАТЕЛЯ И12-05")));
+  EXPECT_TRUE(lines[1].endsWith(QStringLiteral("        A05: ВЫКЛЮЧЕН ИЗВЕЩАТЕЛЬ И02-05")));
+  EXPECT_EQ(IniFile(dataDir + QStringLiteral("/tower.tb0"))
+                .ReadString(QStringLiteral("И02-05"), QStringLiteral("СОСТОЯНИЕ"), QString()),
+            QStringLiteral("ВЫКЛ"));
+
+  // A table that cannot be written, and a record too long to journal.
+  ASSERT_TRUE(QDir(dataDir).mkdir(QStringLiteral("tower.tb1")));
+  received(5, 0x8A, 0x91, 0x04);
+  received(33, 0x94, 0x19, 0x04);
+  EXPECT_EQ(w.Journal().JournalLines().size(), 3);
+  auto* notice = find<QLabel>(w, "JournalNotice");
+  EXPECT_TRUE(notice->isVisible());
+  EXPECT_EQ(notice->text(),
+            QStringLiteral("НЕ РАЗОБРАНО КАДРОВ: 1  НЕ ЗАПИСАНО СОСТОЯНИЕ: tower.tb1"));
+  EXPECT_TRUE(fakeDialogs().messages.empty());
+  w.Status().setCommandText(QStringLiteral("          КОМАНДА: ПРОВЕРКА СВЯЗИ ПУ"));
+  w.Status().setStateText(QStringLiteral("  СОСТОЯНИЕ: ОШИБКА"));
+  w.Status().setWarningText(kDebugModeWarning);
+  EXPECT_EQ(kalvo::test::layoutProblems(w).join(u'\n').toStdString(), "");
+  kalvo::test::saveRender(w, QStringLiteral("service-journal"));
+
+  find<QAction>(w, "ClearBox")->trigger();
+  EXPECT_TRUE(w.Journal().JournalLines().isEmpty());
+  EXPECT_FALSE(notice->isVisible());
 }
 
 // Letter shortcuts work under the Russian keyboard layout: the key E there gives 'У', O 'Щ',

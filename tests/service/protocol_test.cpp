@@ -195,27 +195,121 @@ TEST_F(ProtocolTest, ReplyIsTakenOnlyWhenExactlyTheExpectedBytesWait) {
   }
 }
 
-TEST_F(ProtocolTest, TakesExactlyOneFrameAndLeavesTheHeadOfTheNext) {
+// With nothing awaited, every complete frame at the head of the input is taken in order, however
+// the bytes come: together, in pieces, behind stray bytes. A byte that cannot start a frame is
+// dropped; the start of a frame waits for its rest.
+TEST_F(ProtocolTest, EventFramesThatArriveTogetherAreAllTaken) {
+  const auto event = [](std::uint8_t n) {
+    return frameBytes(0x20, static_cast<std::uint8_t>(n % 30 + 1), 0x94, n, 0x04);
+  };
+  const Bytes a = event(1), b = event(2), c = event(3);
+  Bytes corrupt = event(4);
+  corrupt[3] ^= 0x10;
+  Bytes burst;
+  std::vector<Bytes> burstFrames;
+  for (std::uint8_t n = 10; n < 40; ++n) {
+    burst = join(burst, event(n));
+    burstFrames.push_back(event(n));
+  }
+  const struct {
+    const char* name;
+    std::vector<Bytes> pieces;  // arriving 10 ms apart
+    std::vector<Bytes> frames;
+    int dropped;  // bytes that started no frame
+  } cases[] = {
+      {"two in one piece", {join(a, b)}, {a, b}, 0},
+      {"three and the start of a fourth",
+       {join(join(a, b), join(c, Bytes(a.begin(), a.begin() + 3))), Bytes(a.begin() + 3, a.end())},
+       {a, b, c, a},
+       0},
+      {"byte by byte",
+       [&] {
+         std::vector<Bytes> p;
+         for (std::uint8_t x : join(a, b)) p.push_back({x});
+         return p;
+       }(),
+       {a, b},
+       0},
+      {"stray bytes before and between",
+       {join(Bytes{0x55, 0x00}, join(a, join({0xA5}, b)))},
+       {a, b},
+       3},
+      {"a corrupt frame between", {join(a, join(corrupt, b))}, {a, b}, 7},
+      {"thirty at once", {burst}, burstFrames, 0},
+  };
+  for (const auto& cs : cases) {
+    SCOPED_TRACE(cs.name);
+    ProtocolRig rig;
+    rig.remoteMode();
+    rig.confirmingConsole();
+    rig.protocol.QueueCommand(5, 0x82, 0, 0);
+    rig.protocol.Timer2Timer();  // the first exchange sets up reception
+    ASSERT_EQ(rig.view.frames.size(), 1u);
+    rig.view.frames.clear();
+    milliseconds at(10);
+    for (const Bytes& piece : cs.pieces) {
+      rig.port.receive(piece, at);
+      at += 10ms;
+    }
+    rig.clock.advance(at + 10ms);
+    EXPECT_EQ(rig.view.frames, cs.frames);
+    EXPECT_EQ(rig.port.InCount(), 0);
+    EXPECT_EQ(rig.protocol.WaitFailed(), cs.dropped > 0);
+    EXPECT_TRUE(rig.handlerErrors.isEmpty());
+  }
+}
+
+// The event that came for the first frame finds more behind it: all are taken, and the start of
+// the next frame is kept for its rest.
+TEST_F(ProtocolTest, TheStartOfAFrameWaitsForItsRest) {
   remoteMode();
   confirmingConsole();
   protocol.QueueCommand(5, 0x82, 0, 0);
   protocol.Timer2Timer();
   ASSERT_EQ(view.frames.size(), 1u);
 
-  // Two events: the event for the first was raised when 7 bytes waited; 3 more came before
-  // the handler ran.
   const Bytes first = frameBytes(0x20, 0x05, 0x94, 0x11, 0x04);
   const Bytes second = frameBytes(0x20, 0x05, 0x90, 0x02, 0x01);
   port.putWaiting(join(first, Bytes(second.begin(), second.begin() + 3)));
   port.raiseTrigger(7);
-  EXPECT_EQ(view.frames.size(), 2u);
-  EXPECT_EQ(port.InCount(), 3);
+  ASSERT_EQ(view.frames.size(), 2u);
+  EXPECT_EQ(view.frames[1], first);
   port.receive(Bytes(second.begin() + 3, second.end()));
   clock.advance(1ms);
   ASSERT_EQ(view.frames.size(), 3u);
-  EXPECT_EQ(view.frames[1], first);
   EXPECT_EQ(view.frames[2], second);
   EXPECT_EQ(port.InCount(), 0);
+
+  // A start of a frame does not outlive a reopen of the port: its rest would not follow it.
+  port.receive(Bytes(first.begin(), first.begin() + 4));
+  clock.advance(1ms);
+  protocol.QueueCommand(5, 0x82, 0, 0);
+  protocol.Timer2Timer();  // reopens the port for the link unit's "!"
+  ASSERT_EQ(view.frames.size(), 4u);
+  port.receive(join(Bytes(first.begin() + 4, first.end()), second));
+  clock.advance(1ms);
+  ASSERT_EQ(view.frames.size(), 5u);
+  EXPECT_EQ(view.frames[4], second);
+}
+
+// A journal that fails on one frame costs none of the frames behind it; the failure is reported
+// once, after all of them.
+TEST_F(ProtocolTest, AFailingFrameHandlerLosesNoFrameBehindIt) {
+  remoteMode();
+  confirmingConsole();
+  protocol.QueueCommand(5, 0x82, 0, 0);
+  protocol.Timer2Timer();
+  view.frames.clear();
+  view.onFrame = [](const Bytes& f) {
+    if (f[3] == 2) throw std::runtime_error("Unable to write to tower.tb0");
+  };
+  const Bytes a = frameBytes(0x20, 5, 0x94, 1, 4);
+  const Bytes b = frameBytes(0x20, 5, 0x94, 2, 4);
+  const Bytes c = frameBytes(0x20, 5, 0x94, 3, 4);
+  port.receive(join(join(a, b), c));
+  clock.advance(1ms);
+  EXPECT_EQ(view.frames, (std::vector<Bytes>{a, b, c}));
+  EXPECT_EQ(handlerErrors, QStringList{QStringLiteral("Unable to write to tower.tb0")});
 }
 
 TEST_F(ProtocolTest, ConsoleEventsAreTakenAfterTheFirstExchangeAndChecked) {
@@ -504,18 +598,6 @@ TEST_F(ProtocolTest, RandomLineInputNeverBreaksTheExchange) {
   }
   EXPECT_TRUE(handlerErrors.isEmpty());
   EXPECT_EQ(clock.refusedWaits, 0);
-}
-
-// Only the frame's own bytes, each as two upper-case digits.
-TEST(FrameTextTest, BytesInHexByBlanks) {
-  ReceivedFrame frame;
-  frame.bytes = {0x20, 0x00, 0x0A, 0xFF, 0xab, 0x01, 0xDF, 0x77};
-  frame.length = 7;
-  EXPECT_EQ(frameText(frame), QStringLiteral("20 00 0A FF AB 01 DF"));
-  frame.length = kRxFrameSize;
-  EXPECT_EQ(frameText(frame), QStringLiteral("20 00 0A FF AB 01 DF 77 00 00 00 00 00 00 00 00"));
-  frame.length = 0;
-  EXPECT_EQ(frameText(frame), QString());
 }
 
 }  // namespace
