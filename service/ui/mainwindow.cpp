@@ -164,8 +164,8 @@ void TForm1::buildWidgets() {
 
   journal_ = new JournalArea(HelpProgram, central);
   pages_ = new CommandPages;
-  tree_ = new SystemsTree;
   address_ = new AddressBox(journal_->ClearBox(), central);
+  tree_ = new SystemsTree(*this, *address_);
   status_ = new StatusLine(kClientWidth - 2 * kMargin, central);
 
   // The pages and the tree; in the printer mode the printer text lies over both.
@@ -307,8 +307,9 @@ void TForm1::HelpProgramExecute() {
 void TForm1::ConectExecute() {
   // The protocol side of a change of mode: an exchange under way is abandoned, waiting commands
   // stay in their slots until the next one is queued, and polling runs except for the printer.
-  // Setting up each mode (tree, link-unit resets, printer capture) comes with the modes.
+  // Setting up the rest of each mode (link-unit resets, printer capture) comes with the modes.
   const auto mode = static_cast<CommMode>(CommunicationMode());
+  tree_->startMode(mode);
   showMode(mode);
   protocol_->setMode(mode);
   protocol_->setQueueState(0);
@@ -339,6 +340,10 @@ void TForm1::showMode(CommMode mode) {
   address_->showMode(mode);
   pages_->showMode(mode);
 }
+
+void TForm1::stopPolling() { Timer2->stop(); }
+
+void TForm1::startPolling() { Timer2->start(); }
 
 void TForm1::CommPort1TriggerAvail(int count) { protocol_->CommPort1TriggerAvail(count); }
 
