@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -17,6 +20,7 @@
 
 #include "common/errors.h"
 #include "common/inifile.h"
+#include "common/services.h"
 #include "common/textcodec.h"
 #include "common/widgets/radiogroup.h"
 #include "service/ui/addressbox.h"
@@ -746,6 +750,78 @@ TEST_F(SystemsTreeTest, ASystemsFileThatCannotBeOpenedIsNotReplaced) {
                                                              systemsPath()));
   EXPECT_THROW(systems().SaveSystemsFile(), Error);
   EXPECT_TRUE(QFileInfo(systemsPath()).isDir());
+}
+
+// The address question as the engineer sees it: the real input box, answered by typing.
+TEST_F(SystemsTreeTest, TheAddressQuestionIsARealInputBox) {
+  const QString path = writeConfig(QStringLiteral("a.cnf"), currentConfig(7));
+  open();
+  setDialogs(nullptr);
+  DialogService& real = dialogs();
+  // The file dialog answered by the test, every other box the real one.
+  class ChosenFile final : public DialogService {
+   public:
+    ChosenFile(DialogService& real, QString path) : real_(real), path_(std::move(path)) {}
+    MsgButton messageBox(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon,
+                         MsgButtons buttons) override {
+      return real_.messageBox(parent, text, caption, icon, buttons);
+    }
+    QString openFileName(QWidget*, const FileDialogOptions&) override { return path_; }
+    QString saveFileName(QWidget*, const FileDialogOptions&) override { return {}; }
+    std::optional<QString> inputQuery(QWidget* parent, const QString& caption,
+                                      const QString& prompt, const QString& value) override {
+      return real_.inputQuery(parent, caption, prompt, value);
+    }
+
+   private:
+    DialogService& real_;
+    QString path_;
+  } chosen(real, path);
+  setDialogs(&chosen);
+
+  // The user: "5" (taken by another system), "Нет" to the question, then "12".
+  QStringList titles;
+  QString offered;
+  QString question;
+  QStringList problems;
+  QTimer user;
+  user.setInterval(20);
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (box == nullptr || !box->isVisible()) return;
+    titles << box->windowTitle();
+    problems << kalvo::test::layoutProblems(*box);
+    if (auto* message = qobject_cast<QMessageBox*>(box)) {
+      question = message->text();
+      kalvo::test::saveRender(*box, QStringLiteral("systemstree_question"));
+      for (QAbstractButton* b : message->buttons()) {
+        if (b->text() == QStringLiteral("Нет")) b->click();
+      }
+      return;
+    }
+    auto* edit = box->findChild<QLineEdit*>();
+    if (edit == nullptr) {
+      box->close();
+      return;
+    }
+    if (offered.isEmpty()) {
+      offered = edit->text();
+      kalvo::test::saveRender(*box, QStringLiteral("systemstree_address"));
+    }
+    edit->setText(question.isEmpty() ? QStringLiteral("5") : QStringLiteral("12"));
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+  user.start();
+  select(node({QStringLiteral("АДС 1"), QStringLiteral("Корпус А")}));
+  find<QAction>("NewSystem")->trigger();
+  user.stop();
+  setDialogs(&fakeDialogs());
+  EXPECT_EQ(titles, QStringList(3, QStringLiteral("Регистрация адреса")));
+  EXPECT_EQ(offered, QStringLiteral("07"));
+  EXPECT_TRUE(question.startsWith(QStringLiteral("Адрес 05 уже назначен системе\n") + storePath()));
+  EXPECT_EQ(problems, QStringList()) << problems.join("\n").toStdString();
+  EXPECT_EQ(node({QStringLiteral("АДС 1"), QStringLiteral("Корпус А")})->child(0)->text(0),
+            QStringLiteral("А12:A"));
 }
 
 TEST_F(SystemsTreeTest, TheTreeLooksRight) {
