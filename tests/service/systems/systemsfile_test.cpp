@@ -30,6 +30,12 @@ QStringList outline(const SystemsForest& roots, int level = 0) {
   return lines;
 }
 
+// All the bytes of a literal that holds a NUL, without its terminating one.
+template <std::size_t N>
+QByteArray withNul(const char (&text)[N]) {
+  return QByteArray(text, N - 1);
+}
+
 QByteArray cp1251(const char* utf8) { return cp1251::encodeLossy(QString::fromUtf8(utf8)); }
 
 // A tree with every level, Cyrillic names and one line expanded to its 60 detectors.
@@ -90,7 +96,7 @@ TEST(SystemsFileTest, LinesEndAtCrLfOrBothAndANulEndsTheText) {
       {"CR LF", QByteArray("A\r\n\tB\r\n\t\tC\r\n"), {"0:A", "1:B", "2:C"}},
       {"LF CR is two ends", QByteArray("A\n\r\tB"), {"0:A", "0:", "1:B"}},
       {"blanks count as TABs", QByteArray("A\n B\n \tC\n\t D"), {"0:A", "1:B", "2:C", "2:D"}},
-      {"NUL ends the text", QByteArray("A\n\tB\0\tC\nD", 11), {"0:A", "1:B"}},
+      {"NUL ends the text", withNul("A\n\tB\0\tC\nD"), {"0:A", "1:B"}},
       {"first line a root whatever its level", QByteArray("\t\tA\n\tB\nC"), {"0:A", "1:B", "0:C"}},
       {"shallower goes back to the ancestor's level",
        QByteArray("A\n\tB\n\t\tC\n\t\t\tD\n\tE\nF"),
@@ -98,7 +104,7 @@ TEST(SystemsFileTest, LinesEndAtCrLfOrBothAndANulEndsTheText) {
       {"empty lines are nodes without text", QByteArray("A\r\n\r\n\tB\r\n"), {"0:A", "0:", "1:B"}},
       {"no line end after the last line", QByteArray("A\n\tB"), {"0:A", "1:B"}},
       {"nothing", QByteArray(), {}},
-      {"only a NUL", QByteArray("\0A", 2), {}},
+      {"only a NUL", withNul("\0A"), {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
