@@ -164,8 +164,8 @@ void TForm1::buildWidgets() {
 
   journal_ = new JournalArea(HelpProgram, static_cast<JournalHost&>(*this), central);
   pages_ = new CommandPages;
-  tree_ = new SystemsTree;
   address_ = new AddressBox(journal_->ClearBox(), central);
+  tree_ = new SystemsTree(*this, *address_);
   status_ = new StatusLine(kClientWidth - 2 * kMargin, central);
 
   // The pages and the tree; in the printer mode the printer text lies over both.
@@ -308,8 +308,9 @@ void TForm1::HelpProgramExecute() {
 void TForm1::ConectExecute() {
   // The protocol side of a change of mode: an exchange under way is abandoned, waiting commands
   // stay in their slots until the next one is queued, and polling runs except for the printer.
-  // Setting up each mode (tree, link-unit resets, printer capture) comes with the modes.
+  // Setting up the rest of each mode (link-unit resets, printer capture) comes with the modes.
   const auto mode = static_cast<CommMode>(CommunicationMode());
+  tree_->startMode(mode);
   showMode(mode);
   protocol_->setMode(mode);
   protocol_->setQueueState(0);
@@ -341,6 +342,10 @@ void TForm1::showMode(CommMode mode) {
   pages_->showMode(mode);
 }
 
+void TForm1::stopPolling() { Timer2->stop(); }
+
+void TForm1::startPolling() { Timer2->start(); }
+
 void TForm1::CommPort1TriggerAvail(int count) { protocol_->CommPort1TriggerAvail(count); }
 
 void TForm1::Timer2Timer() { protocol_->Timer2Timer(); }
@@ -363,10 +368,7 @@ void TForm1::ConsoleCodeSet(bool shortFormat) {
 
 void TForm1::ConsoleDebugData(const DebugData& debug) { pages_->setDebugData(debug); }
 
-DetectorIcons* TForm1::JournalDetectorIcons() {
-  // The tree takes the icons once it implements DetectorIcons.
-  return dynamic_cast<DetectorIcons*>(tree_);
-}
+DetectorIcons* TForm1::JournalDetectorIcons() { return tree_; }
 
 void TForm1::JournalNotice(const QString& text) { status_->setJournalNotice(text); }
 

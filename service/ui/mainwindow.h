@@ -8,6 +8,7 @@
 #include "service/protocol/consoleprotocol.h"
 #include "service/protocol/timing.h"
 #include "service/ui/journalarea.h"
+#include "service/ui/systemstree.h"
 
 class QAction;
 class QActionGroup;
@@ -27,7 +28,6 @@ namespace kalvo::service {
 class AddressBox;
 class CommandPages;
 class StatusLine;
-class SystemsTree;
 
 // The service console's one window: the journal at the top, the pages of commands on the left,
 // the tree of systems on the right, the address fields and the communication mode below, the
@@ -36,7 +36,10 @@ class SystemsTree;
 // mode box, timers, settings, port), places the areas and wires them to each other and to the
 // console protocol (ConsoleProtocol). Widgets carry their names as object names, so that code and
 // tests find them (findChild) without reaching into an area.
-class TForm1 : public QMainWindow, private ProtocolView, private JournalHost {
+class TForm1 : public QMainWindow,
+               private ProtocolView,
+               private JournalHost,
+               private SystemsTreeHost {
   Q_OBJECT
  public:
   // port: CommPort1 (the program passes the serial port component, tests a fake).
@@ -90,6 +93,16 @@ class TForm1 : public QMainWindow, private ProtocolView, private JournalHost {
   void setDebugData(std::optional<DebugData> d) override;
   int consoleAddress() const override;
   void frameReceived(const ReceivedFrame& frame) override { FrameReceived(frame); }
+  // SystemsTreeHost
+  IniFile& settingsFile() override { return *settings_; }
+  CommMode treeMode() const override { return static_cast<CommMode>(CommunicationMode()); }
+  bool queueCommand(std::uint8_t dest, std::uint8_t code, std::uint8_t arg1,
+                    std::uint8_t arg2) override {
+    return protocol_->QueueCommand(dest, code, arg1, arg2);
+  }
+  void showCommandText(const QString& text) override { setCommandText(text); }
+  void stopPolling() override;
+  void startPolling() override;
 
   // JournalHost
   IniFile* JournalSettings() override { return settings_.get(); }

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -40,6 +39,7 @@ using namespace std::chrono_literals;
 using kalvo::test::cp1251Lines;
 using kalvo::test::fakeDialogs;
 using kalvo::test::fakeShell;
+using kalvo::test::folderWithRoomFor;
 using kalvo::test::readBytes;
 using kalvo::test::TempFolder;
 using kalvo::test::writeBytes;
@@ -166,16 +166,7 @@ TEST_F(ServiceWindowTest, FirstStartWritesTheSettingsOpensCom1AndShowsTheHelpOnc
 TEST_F(ServiceWindowTest, FirstRunMarkThatCannotBeErasedIsReportedOnce) {
   // A folder whose path leaves room for the settings file but not for the longer temporary file
   // that every write goes through: reading works, writing fails, for any user.
-  const QString name = QStringLiteral("/KalvoServiceP.ini");
-  const qsizetype room = 4095 - name.size() - folder.path().size();
-  const qsizetype parts = (room + 200) / 201;
-  QString data = folder.path();
-  for (qsizetype i = 0; i < parts; ++i) {
-    data += QLatin1Char('/') + QString(room / parts - 1 + (i < room % parts ? 1 : 0), 'd');
-  }
-  ASSERT_EQ(data.size() + name.size(), 4095);
-  ASSERT_TRUE(QDir().mkpath(data));
-  useFolder(data);
+  useFolder(folderWithRoomFor(folder.path(), QStringLiteral("/KalvoServiceP.ini")));
   writeSettings("[COM-порт]\nНОМЕР=9\n[УСТАНОВКА]\nСОСТОЯНИЕ=1\n");
   ServiceTiming timing;
   timing.firstRunHelpDelay = 10ms;

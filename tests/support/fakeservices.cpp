@@ -34,8 +34,9 @@ QString FakeDialogs::saveFileName(QWidget*, const FileDialogOptions& options) {
 }
 
 std::optional<QString> FakeDialogs::inputQuery(QWidget*, const QString&, const QString& prompt,
-                                               const QString&) {
+                                               const QString& value) {
   inputPrompts << prompt;
+  inputValues << value;
   if (inputAnswers.empty()) return std::nullopt;
   const bool given = inputAnswers.front().has_value();
   const QString text = given ? *inputAnswers.front() : QString();

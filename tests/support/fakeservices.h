@@ -40,6 +40,7 @@ class FakeDialogs final : public DialogService {
   std::deque<std::optional<QString>> inputAnswers;
   std::vector<FileDialogOptions> fileDialogs;
   QStringList inputPrompts;
+  QStringList inputValues;  // what each input box offered
   // Called while a message box is "shown" (to act as the user would meanwhile).
   std::function<void(const ShownMessage&)> onMessage;
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include "common/textcodec.h"
@@ -32,6 +33,20 @@ QByteArray cp1251Lines(const char* utf8) {
 }
 
 TempFolder::TempFolder() { EXPECT_TRUE(dir_.isValid()); }
+
+QString folderWithRoomFor(const QString& base, const QString& name) {
+  constexpr qsizetype kLongestPath = 4095;
+  constexpr qsizetype kLongestPart = 200;
+  const qsizetype room = kLongestPath - name.size() - base.size();
+  const qsizetype parts = (room + kLongestPart) / (kLongestPart + 1);
+  QString folder = base;
+  for (qsizetype i = 0; i < parts; ++i) {
+    folder += QLatin1Char('/') + QString(room / parts - 1 + (i < room % parts ? 1 : 0), 'd');
+  }
+  EXPECT_EQ(folder.size() + name.size(), kLongestPath);
+  EXPECT_TRUE(QDir().mkpath(folder));
+  return folder;
+}
 
 QString sourceFolder() {
   const QByteArray dir = qgetenv("KALVO_SOURCE_DIR");

@@ -25,6 +25,11 @@ class TempFolder {
   QTemporaryDir dir_;
 };
 
+// A folder beneath `base`, made here, whose path leaves room for the file `name` (a leading "/"
+// included) and for no longer name: that file can be read, but a write through a temporary file
+// beside it fails, for any user.
+QString folderWithRoomFor(const QString& base, const QString& name);
+
 // The project's source folder (for fixtures kept in tests/).
 QString sourceFolder();
 

@@ -15,6 +15,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QWidget>
+#include <algorithm>
 #include <vector>
 
 namespace kalvo::test {
@@ -68,7 +69,12 @@ void checkFit(const QWidget* w, QStringList& problems) {
     const QFontMetrics metrics(label->font());
     const int room = label->contentsRect().width() - 2 * label->margin() -
                      (label->indent() > 0 ? label->indent() : 0);
-    if (metrics.horizontalAdvance(label->text()) > room) {
+    // Each line of a text that has several.
+    int widest = 0;
+    for (const QString& line : label->text().split(QLatin1Char('\n'))) {
+      widest = std::max(widest, metrics.horizontalAdvance(line));
+    }
+    if (widest > room) {
       problems << QStringLiteral("%1 cuts its text \"%2\"").arg(describe(w), label->text());
     }
   }
