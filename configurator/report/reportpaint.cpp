@@ -93,14 +93,13 @@ void drawText(QPainter& painter, const PreparedText& text, const PaperMapping& m
 }  // namespace
 
 QString reportFontFamily() {
-  static const QString family = [] {
-    const QString arial = QStringLiteral("Arial");
-    if (!QFontDatabase::hasFamily(arial)) {
-      QFont::insertSubstitution(arial, QStringLiteral("Liberation Sans"));
-    }
-    return arial;
+  static const bool substituted = [] {
+    if (QFontDatabase::hasFamily(QStringLiteral("Arial"))) return false;
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    return true;
   }();
-  return family;
+  (void)substituted;
+  return QStringLiteral("Arial");
 }
 
 void paintReportPage(QPainter& painter, const PreparedReport& report, int index,

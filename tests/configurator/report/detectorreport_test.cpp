@@ -89,21 +89,17 @@ TEST_F(DetectorReportTest, PrintsAGroupPerPresentDeviceInOrderThenTheTotal) {
   EXPECT_EQ(source->shown, (std::vector<int>{0, 1, 2}));
 
   // Rows only for detectors with a message, each cell from its grid column.
-  EXPECT_EQ(
-      textsOf(prepared, "Memo8"),
-      (QStringList{QStringLiteral("И01-01"), QStringLiteral("И08-60"), QStringLiteral("И14-07")}));
-  EXPECT_EQ(textsOf(prepared, "Memo1"),
-            (QStringList{QStringLiteral("ДЫМОВОЙ"), QStringLiteral("РУЧНОЙ"),
-                         QStringLiteral("КОНТАКТ")}));
-  EXPECT_EQ(
-      textsOf(prepared, "Memo7"),
-      (QStringList{QStringLiteral("ХОЛЛ"), QStringLiteral("ЛЕСТНИЦА 1"), QStringLiteral("ХОЛЛ")}));
-  EXPECT_EQ(textsOf(prepared, "Memo9"),
-            (QStringList{QStringLiteral("КОРИДОР 1"), QStringLiteral("ВЫХОД"),
-                         QStringLiteral("ДВЕРЬ [page#]")}));
-  EXPECT_EQ(textsOf(prepared, "Memo10"),
-            (QStringList{QStringLiteral("ВКЛ"), QStringLiteral("ВЫКЛ"), QStringLiteral("ВКЛ")}));
-  EXPECT_EQ(textsOf(prepared, "Memo15"), QStringList(3, QString()));
+  const struct {
+    const char* object;
+    const char* texts;  // the three rows, "|" between them
+  } cells[] = {
+      {"Memo8", "И01-01|И08-60|И14-07"}, {"Memo1", "ДЫМОВОЙ|РУЧНОЙ|КОНТАКТ"},
+      {"Memo7", "ХОЛЛ|ЛЕСТНИЦА 1|ХОЛЛ"}, {"Memo9", "КОРИДОР 1|ВЫХОД|ДВЕРЬ [page#]"},
+      {"Memo10", "ВКЛ|ВЫКЛ|ВКЛ"},        {"Memo15", "||"},
+  };
+  for (const auto& c : cells) {
+    EXPECT_EQ(textsOf(prepared, c.object).join(u'|'), QString::fromUtf8(c.texts)) << c.object;
+  }
 
   // The total is the number of rows printed; the run's state stays as the build left it.
   EXPECT_EQ(textsOf(prepared, "Memo12"),

@@ -73,6 +73,7 @@ void ReportFolder::writeLongTable(int device, int count) const {
   std::vector<std::string> texts;
   std::vector<FixtureDetector> detectors;
   texts.reserve(static_cast<std::size_t>(count));
+  detectors.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     texts.push_back("ДАТЧИК " + std::to_string(i + 1));
   }

@@ -165,9 +165,18 @@ TEST_F(ReportPdfTest, ThePrinterPrintsThePagesChosenAndReportsAFileItCannotWrite
   EXPECT_THROW(printReport(prepared, nowhere), FileWriteError);
 }
 
+TEST_F(ReportPdfTest, WithNoDevicePresentThePageHeaderAndATotalOfNought) {
+  write("ПУ-П=НЕТ\n", [](ReportFolder&) {});
+  const QStringList pages = pagesOf(test::pdfText(pdf()));
+  ASSERT_EQ(pages.size(), 1);
+  EXPECT_TRUE(pages[0].contains(QStringLiteral("АДРЕС ТИП ЗОНА СООБЩЕНИЕ СОСТ. ПРИМ.")));
+  EXPECT_TRUE(pages[0].contains(QStringLiteral("Общее количество датчиков : 0")));
+  EXPECT_TRUE(pages[0].contains(QStringLiteral("Страница 1")));
+  EXPECT_FALSE(pages[0].contains(QStringLiteral("ПРИБОР")));
+}
+
 TEST_F(ReportPdfTest, APdfThatCannotBeWrittenIsReported) {
   const PreparedReport prepared = write("ПУ-П=НЕТ\n", [](ReportFolder&) {});
-  EXPECT_TRUE(test::readBytes(pdf()).startsWith("%PDF"));
   EXPECT_THROW(writeReportPdf(prepared, folder->file(QStringLiteral("missing/tower.pdf"))),
                FileWriteError);
 }

@@ -83,6 +83,7 @@ TEST_F(ReportWindowTest, PrintPreviewsTheReportAndLeavesTheLastTableOnScreen) {
   EXPECT_EQ(grid->Cells(0, 1), QStringLiteral("И21-01"));
   EXPECT_EQ(grid->Cells(3, 64 * 2 + 9), QStringLiteral("ВЫХОД"));
   EXPECT_EQ(form.State().ConfigPath, folder.table(2));
+  test::saveRender(form, QStringLiteral("report-mainwindow"));
 }
 
 TEST_F(ReportWindowTest, CtrlPOpensTheReportUnderEitherKeyboardLayout) {
