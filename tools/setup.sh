@@ -6,6 +6,8 @@ KALVO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 KALVO_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-multimedia-dev qt6-translations-l10n libgl-dev
+  # the report's Arial (metric-compatible Liberation Sans) and the check of its PDF text
+  fonts-liberation2 poppler-utils
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-14
 )

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,6 +29,8 @@
 #include "complex/configfiles.h"
 #include "complex/elements.h"
 #include "configurator/image/encoder/encodersource.h"
+#include "configurator/report/detectorreport.h"
+#include "configurator/report/reportpreview.h"
 #include "configurator/transfer/consoletransfer.h"
 #include "configurator/transfer/menubank.h"
 #include "configurator/transfer/transferwindow.h"
@@ -39,6 +42,7 @@
 #include "configurator/ui/elementdialog.h"
 #include "configurator/ui/outputdevicesscreen.h"
 #include "configurator/ui/relayboxes.h"
+#include "configurator/ui/reportview.h"
 #include "configurator/ui/scenarioscreen.h"
 #include "configurator/ui/smokescreen.h"
 #include "configurator/ui/statusbar.h"
@@ -136,6 +140,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   setMinimumSize(864, 621);
   buildActions();
   buildWindow();
+  reportView_ = std::make_unique<ReportView>(*this);
+  frReport1 = std::make_unique<DetectorReport>(*reportView_);
   // The window sees every key before the focused control.
   qApp->installEventFilter(this);
   FormCreate();
@@ -309,7 +315,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
       static_cast<QWidget*>(watched)->window() == this) {
     bool used = false;
-    guarded(this, [&] { used = FormKeyDown(*static_cast<QKeyEvent*>(event)); });
+    const auto& key = *static_cast<QKeyEvent*>(event);
+    // Ctrl+P also under another keyboard layout, which Qt's shortcut does not see.
+    guarded(this, [&] { used = FormKeyDown(key) || triggerLayoutShortcut({PrintConfig}, key); });
     return used;
   }
   if (event->type() == QEvent::Resize && watched == Alarm->GroupBox3) {
@@ -559,7 +567,13 @@ void TForm1::ReadConfigExecute() { Transfer().ReadConfigExecute(); }
 void TForm1::WriteConfigExecute() { Transfer().WriteConfigExecute(); }
 
 void TForm1::PrintConfigExecute() {
-  // The report prints the detector tables here.
+  if (!state_.HasConfig()) return;
+  frReport1->ReportRow = 1;
+  frReport1->ReportCount = 0;
+  // Built whole before anything is shown: a table that cannot be read ends it with its error.
+  const PreparedReport report = frReport1->PrepareReport();
+  const QString pdf = QFileInfo(state_.ConfigFile).dir().filePath(baseNameOf(state_.ConfigFile));
+  reportPreview().ShowPreparedReport(this, report, pdf + QStringLiteral(".pdf"));
 }
 
 void TForm1::CloseCommPort() {

@@ -22,11 +22,13 @@ class AlarmScreen;
 class AuxDevicesScreen;
 class CommPortLink;
 class ConsoleTransfer;
+class DetectorReport;
 class DirectionsScreen;
 class EventLoopClock;
 class LineWait;
 class OutputDevicesScreen;
 class RelayBoxes;
+class ReportView;
 class ScenarioScreen;
 class SmokeScreen;
 class StatusBar;
@@ -128,7 +130,7 @@ class TForm1 : public QMainWindow, public ScreenHost {
   // Handlers of the transfer and print work.
   void ReadConfigExecute();   // read from the console
   void WriteConfigExecute();  // write into the console
-  void PrintConfigExecute();  // detector report
+  void PrintConfigExecute();  // detector report: prepared, then shown in the preview
   // Closes the serial port, whatever state it is in.
   void CloseCommPort();
   // The transfer to and from the console over CommPort1 with the waits of Timer1; all three are
@@ -136,6 +138,8 @@ class TForm1 : public QMainWindow, public ScreenHost {
   ConsoleTransfer& Transfer();
   std::unique_ptr<CommPortLink> CommPort1;
   LineWait* Timer1 = nullptr;
+  // The detector report, reading the composition boxes and the detector grid.
+  std::unique_ptr<DetectorReport> frReport1;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -152,6 +156,7 @@ class TForm1 : public QMainWindow, public ScreenHost {
   std::unique_ptr<EventLoopClock> clock_;
   std::unique_ptr<TransferView> transferView_;  // declared before the transfer, which uses it
   std::unique_ptr<ConsoleTransfer> transfer_;
+  std::unique_ptr<ReportView> reportView_;
 };
 
 }  // namespace kalvo
