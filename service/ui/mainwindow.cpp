@@ -163,10 +163,11 @@ void TForm1::buildWidgets() {
   setCentralWidget(central);
 
   journal_ = new JournalArea(HelpProgram, central);
-  pages_ = new CommandPages;
-  tree_ = new SystemsTree;
   address_ = new AddressBox(journal_->ClearBox(), central);
   status_ = new StatusLine(kClientWidth - 2 * kMargin, central);
+  pages_ = new CommandPages(*this, *address_, *status_);
+  addActions(pages_->CommandActions());  // their shortcuts work anywhere in the window
+  tree_ = new SystemsTree;
 
   // The pages and the tree; in the printer mode the printer text lies over both.
   upper_ = new QStackedWidget(central);

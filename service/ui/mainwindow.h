@@ -7,6 +7,7 @@
 #include "port/consoleport.h"
 #include "service/protocol/consoleprotocol.h"
 #include "service/protocol/timing.h"
+#include "service/ui/commandpages.h"
 
 class QAction;
 class QActionGroup;
@@ -24,7 +25,6 @@ class RadioGroup;
 namespace kalvo::service {
 
 class AddressBox;
-class CommandPages;
 class JournalArea;
 class StatusLine;
 class SystemsTree;
@@ -36,7 +36,7 @@ class SystemsTree;
 // mode box, timers, settings, port), places the areas and wires them to each other and to the
 // console protocol (ConsoleProtocol). Widgets carry their names as object names, so that code and
 // tests find them (findChild) without reaching into an area.
-class TForm1 : public QMainWindow, private ProtocolView {
+class TForm1 : public QMainWindow, private ProtocolView, private CommandHost {
   Q_OBJECT
  public:
   // port: CommPort1 (the program passes the serial port component, tests a fake).
@@ -45,8 +45,8 @@ class TForm1 : public QMainWindow, private ProtocolView {
   ~TForm1() override;
 
   // The settings file; every read and write goes to the file at once.
-  IniFile& Settings() { return *settings_; }
-  ConsoleProtocol& Protocol() { return *protocol_; }
+  IniFile& Settings() override { return *settings_; }
+  ConsoleProtocol& Protocol() override { return *protocol_; }
   ConsolePort& CommPort1() { return *port_; }
   // The communication mode: the item index of RadioGroup1.
   int CommunicationMode() const;
@@ -77,6 +77,10 @@ class TForm1 : public QMainWindow, private ProtocolView {
   // Every frame received in good order comes here (see ProtocolView::frameReceived).
   void FrameReceived(const ReceivedFrame& frame);
 
+ signals:
+  // Every frame that the protocol hands to the window, before the journal takes it.
+  void frameHandedOver(const ReceivedFrame& frame);
+
  protected:
   bool event(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
@@ -89,7 +93,10 @@ class TForm1 : public QMainWindow, private ProtocolView {
   void setStateText(const QString& text) override;
   void setDebugData(std::optional<DebugData> d) override;
   int consoleAddress() const override;
-  void frameReceived(const ReceivedFrame& frame) override { FrameReceived(frame); }
+  void frameReceived(const ReceivedFrame& frame) override {
+    emit frameHandedOver(frame);
+    FrameReceived(frame);
+  }
 
   void IniCOMExecute(int n);
   void buildActions();

@@ -530,12 +530,10 @@ TEST_F(ServiceWindowTest, EachModeShowsItsBoxesWithoutOverlapsOrCutTexts) {
 // L 'Д'. A press is matched by the key's place, each action triggered once.
 TEST_F(ServiceWindowTest, LetterShortcutsWorkWhateverTheKeyboardLayout) {
   TForm1& w = open();
-  // As a page adds its command actions: owned by the page, added to the window.
-  auto* ledOn = new QAction(QStringLiteral("Вкл. светодиод"), &w.Pages());
-  ledOn->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-  auto* ledOff = new QAction(QStringLiteral("Выкл.светодиод"), &w.Pages());
-  ledOff->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L));
-  w.addActions({ledOn, ledOff});
+  find<QTimer>(w, "Timer2")->stop();
+  // The page's command actions, added to the window.
+  auto* ledOn = find<QAction>(w, "LedOn");
+  auto* ledOff = find<QAction>(w, "LedOff");
   int on = 0;
   int off = 0;
   QObject::connect(ledOn, &QAction::triggered, [&] { ++on; });
