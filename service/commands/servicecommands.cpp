@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <iterator>
 
 #include "common/inifile.h"
 #include "service/settings/servicefiles.h"
@@ -50,6 +51,27 @@ QString unreadableCountHint(int device, const QString& stored) {
   return QStringLiteral("Число линий %1 в конфигурации: \"%2\"").arg(panelName(device), stored);
 }
 
+// The commands on a panel (its last line) or a detector (its line and number), and whether they
+// send the line's "off" or reverse variant.
+struct FieldCommand {
+  CommandId id;
+  std::uint8_t code;
+  bool reverse;
+  const char* status;
+};
+constexpr FieldCommand kFieldCommands[] = {
+    {CommandId::PPKPOn, kCodeSwitch, false, "КОМАНДА: ВКЛЮЧИТЬ ППКП"},
+    {CommandId::PPKPOff, kCodeSwitch, true, "КОМАНДА: ВЫКЛЮЧИТЬ ППКП"},
+    {CommandId::DatOn, kCodeSwitch, false, "КОМАНДА: ВКЛ.ИЗВЕЩАТЕЛЬ"},
+    {CommandId::DatOff, kCodeSwitch, true, "КОМАНДА: ВЫКЛ.ИЗВЕЩАТЕЛЬ"},
+    {CommandId::AddrPB, kCodeReserve, true, "КОМАНДА: АДРЕС --> РВ"},
+    {CommandId::PBAddr, kCodeReserve, false, "КОМАНДА: РВ --> АДРЕС"},
+    {CommandId::OtladOn, kCodeDebug, false, "КОМАНДА: ВКЛ.ОТЛАДКУ"},
+    {CommandId::OtladOff, kCodeDebug, true, "КОМАНДА: ВЫКЛ.ОТЛАДКУ"},
+    {CommandId::LedOn, kCodeLed, false, "КОМАНДА: ВКЛ. СВЕТОДИОД"},
+    {CommandId::LedOff, kCodeLed, true, "КОМАНДА: ВЫКЛ.СВЕТОДИОД"},
+};
+
 // Bus address of link unit n, for the units that have one.
 std::optional<std::uint8_t> linkUnitAddress(int unit) {
   if (unit < 1 || unit > 4) return std::nullopt;
@@ -59,27 +81,8 @@ std::optional<std::uint8_t> linkUnitAddress(int unit) {
 }  // namespace
 
 bool readsDetectorField(CommandId id) {
-  switch (id) {
-    case CommandId::PPKPOn:
-    case CommandId::PPKPOff:
-    case CommandId::DatOn:
-    case CommandId::DatOff:
-    case CommandId::AddrPB:
-    case CommandId::PBAddr:
-    case CommandId::OtladOn:
-    case CommandId::OtladOff:
-    case CommandId::LedOn:
-    case CommandId::LedOff:
-      return true;
-    case CommandId::ControlPU:
-    case CommandId::SoundOff:
-    case CommandId::PUOn:
-    case CommandId::PUOff:
-    case CommandId::AdsOn:
-    case CommandId::AdsOff:
-      break;
-  }
-  return false;
+  return std::any_of(std::begin(kFieldCommands), std::end(kFieldCommands),
+                     [id](const FieldCommand& c) { return c.id == id; });
 }
 
 SystemComposition readSystemComposition(const IniFile& settings, int address) {
@@ -183,49 +186,16 @@ CommandPlan planCommand(CommandId id, const AddressInputs& fields,
     }
     const DetectorId& detector = *check.detector;
     const LineOffsets offsets = LineOffsets::LoadLineOffsets(system.devices);
-    const std::uint8_t line = byte(*offsets.lineIndex(detector.device(), detector.line()));
-    const std::uint8_t number = byte(detector.number() - 1);
-    const std::uint8_t lastLine = byte(*offsets.lastLine(detector.device()));
-    const auto reversed = [](std::uint8_t arg) {
-      return static_cast<std::uint8_t>(arg | kReverse);
-    };
-    switch (id) {
-      case CommandId::PPKPOn:
-      case CommandId::PPKPOff: {
-        const bool on = id == CommandId::PPKPOn;
-        const std::uint8_t arg1 = on ? lastLine : reversed(lastLine);
-        const QString text = status(on ? "КОМАНДА: ВКЛЮЧИТЬ ППКП" : "КОМАНДА: ВЫКЛЮЧИТЬ ППКП");
-        // Twice, as two entries of the queue.
-        add(console, kCodeSwitch, arg1, kWholePanel, text);
-        add(console, kCodeSwitch, arg1, kWholePanel, text);
-        break;
-      }
-      case CommandId::DatOn:
-        add(console, kCodeSwitch, line, number, status("КОМАНДА: ВКЛ.ИЗВЕЩАТЕЛЬ"));
-        break;
-      case CommandId::DatOff:
-        add(console, kCodeSwitch, reversed(line), number, status("КОМАНДА: ВЫКЛ.ИЗВЕЩАТЕЛЬ"));
-        break;
-      case CommandId::AddrPB:
-        add(console, kCodeReserve, reversed(line), number, status("КОМАНДА: АДРЕС --> РВ"));
-        break;
-      case CommandId::PBAddr:
-        add(console, kCodeReserve, line, number, status("КОМАНДА: РВ --> АДРЕС"));
-        break;
-      case CommandId::OtladOn:
-        add(console, kCodeDebug, line, number, status("КОМАНДА: ВКЛ.ОТЛАДКУ"));
-        break;
-      case CommandId::OtladOff:
-        add(console, kCodeDebug, reversed(line), number, status("КОМАНДА: ВЫКЛ.ОТЛАДКУ"));
-        break;
-      case CommandId::LedOn:
-        add(console, kCodeLed, line, number, status("КОМАНДА: ВКЛ. СВЕТОДИОД"));
-        break;
-      case CommandId::LedOff:
-        add(console, kCodeLed, reversed(line), number, status("КОМАНДА: ВЫКЛ.СВЕТОДИОД"));
-        break;
-      default:
-        break;
+    const auto* command = std::find_if(std::begin(kFieldCommands), std::end(kFieldCommands),
+                                       [id](const FieldCommand& c) { return c.id == id; });
+    const bool panel = id == CommandId::PPKPOn || id == CommandId::PPKPOff;
+    const int line = panel ? *offsets.lastLine(detector.device())
+                           : *offsets.lineIndex(detector.device(), detector.line());
+    const std::uint8_t arg1 = byte(command->reverse ? line | kReverse : line);
+    const std::uint8_t arg2 = panel ? kWholePanel : byte(detector.number() - 1);
+    // A panel command goes twice, as two entries of the queue.
+    for (int i = 0; i < (panel ? 2 : 1); ++i) {
+      add(console, command->code, arg1, arg2, status(command->status));
     }
     return plan;
   }
