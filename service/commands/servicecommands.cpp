@@ -103,11 +103,11 @@ LineOffsets LineOffsets::LoadLineOffsets(const LineCountTexts& devices) {
   offsets.entries_[2] = kConsoleLines - 1;
   // Each panel's lines follow those of the devices before it, present or not, so that a panel
   // missing in the middle does not move the later panels onto each other's lines.
-  for (int device = 1; device <= kPanelCount; ++device) {
-    const auto before = offsets.entries_[static_cast<std::size_t>(device + 1)];
-    const ServiceLineCount count = readServiceLineCount(devices[static_cast<std::size_t>(device)]);
+  for (std::size_t device = 1; device <= kPanelCount; ++device) {
+    const auto before = offsets.entries_[device + 1];
+    const ServiceLineCount count = readServiceLineCount(devices[device]);
     if (!before || count.status == ServiceLineCount::Status::Malformed) break;
-    offsets.entries_[static_cast<std::size_t>(device + 2)] = *before + count.lines;
+    offsets.entries_[device + 2] = *before + count.lines;
   }
   return offsets;
 }

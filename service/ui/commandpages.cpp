@@ -299,6 +299,7 @@ void CommandPages::applyDetectorCheck(const DetectorCheck& check) {
   updateEnabled();
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): it changes the actions it points to
 void CommandPages::updateEnabled() {
   for (const CommandUi& c : commandTable()) {
     if (!readsDetectorField(c.id)) continue;

@@ -46,6 +46,7 @@ std::string hexText(const Bytes& bytes) {
 
 std::vector<std::string> hexTexts(const std::vector<Bytes>& frames) {
   std::vector<std::string> texts;
+  texts.reserve(frames.size());
   for (const Bytes& f : frames) texts.push_back(hexText(f));
   return texts;
 }

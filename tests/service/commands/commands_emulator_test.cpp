@@ -87,8 +87,7 @@ TEST_P(CommandEmulatorTest, ACommandReachesTheConsoleAndItsReplyTheJournal) {
   kalvo::test::child<QAction>(w, QStringLiteral("DatOn"))->trigger();
   const QByteArray command = QByteArray::fromHex("0720 8A09 0400 41");
   const QByteArray reply = FrameConsole::frame(0x20, 7, 0x8A, 0x09, 0x04);
-  ASSERT_TRUE(
-      processUntil([&] { return handedOver.size() >= 1 && !heardCommands().empty(); }, 20s));
+  ASSERT_TRUE(processUntil([&] { return !handedOver.empty() && !heardCommands().empty(); }, 20s));
   std::vector<FrameConsole::Heard> heard = heardCommands();
   ASSERT_EQ(heard.size(), 1u);
   EXPECT_EQ(heard[0].bytes, command);
