@@ -48,7 +48,10 @@ QString formHint(const QString& text) {
 QString panelName(int device) { return QStringLiteral("ППКП%1").arg(device); }
 
 QString unreadableCountHint(int device, const QString& stored) {
-  return QStringLiteral("Число линий %1 в конфигурации: \"%2\"").arg(panelName(device), stored);
+  // A value may be 2047 characters long; the hint stays short enough to be seen whole.
+  constexpr qsizetype kShown = 8;
+  const QString shown = stored.size() > kShown ? stored.left(kShown) + QChar(u'\u2026') : stored;
+  return QStringLiteral("Число линий %1 в конфигурации: \"%2\"").arg(panelName(device), shown);
 }
 
 // The commands on a panel (its last line) or a detector (its line and number), and whether they

@@ -70,13 +70,13 @@ TEST(LineOffsetsTest, LinesAreNumberedThroughTheConsoleAndThePresentPanels) {
 
 // The detector field against systems registered in the settings, each with its configuration
 // file; the system at address 7 has "ППКП1" = "-4", "ППКП2" = "-8", "ППКП3" = "НЕТ",
-// "ППКП4" = "-8" (after a gap), "ППКП5" = "-x".
+// "ППКП4" = "-8" (after a gap), "ППКП5" = "-x", "ППКП6" a long text.
 class DetectorCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const QString config = folder.file(QStringLiteral("башня.cnf"));
     writeBytes(config, cp1251Lines("[СИСТЕМА]\nАДРЕС=07\n[ПРИБОРЫ]\nПУ-П=-4\nППКП1=-4\nППКП2=-8\n"
-                                   "ППКП3=НЕТ\nППКП4=-8\nППКП5=-x\n"));
+                                   "ППКП3=НЕТ\nППКП4=-8\nППКП5=-x\nППКП6=невесть что\n"));
     settings.WriteString(settings::kAddress, settings::addressKey(7), config);
     settings.WriteString(settings::kAddress, settings::addressKey(9),
                          folder.file(QStringLiteral("missing.cnf")));
@@ -100,7 +100,8 @@ TEST_F(DetectorCheckTest, OnlyADetectorOfTheSystemIsGood) {
       {0, "И03-10", ""},  // console detectors need no registered system
       {7, "И15-01", "У ППКП1 линии 1-4"},
       {7, "И31-01", "ППКП3 нет в системе 07"},
-      {7, "И61-01", "ППКП6 нет в системе 07"},
+      {7, "И71-01", "ППКП7 нет в системе 07"},
+      {7, "И61-01", "Число линий ППКП6 в конфигурации: \"невесть \u2026\""},
       {7, "И51-01", "Число линий ППКП5 в конфигурации: \"-x\""},
       {0, "И11-01", "Система с адресом 00 не зарегистрирована"},
       {9, "И11-01", "Нет файла конфигурации системы 09"},
