@@ -43,12 +43,25 @@ AddressBox::AddressBox(QAction* clearBox, QWidget* parent) : QWidget(parent) {
   Edit1 = new QLineEdit(QStringLiteral("И01-01"), GroupBox2);
   Edit1->setObjectName(QStringLiteral("Edit1"));
   Edit1->setMaximumWidth(90);
+  // Beside the detector, in a smaller type; empty while the commands can act on it.
+  detectorHint_ = new QLabel(GroupBox2);
+  detectorHint_->setObjectName(QStringLiteral("DetectorHint"));
+  detectorHint_->setWordWrap(true);
+  QPalette red = detectorHint_->palette();
+  red.setColor(QPalette::WindowText, Qt::darkRed);
+  detectorHint_->setPalette(red);
   auto* address = new QHBoxLayout(GroupBox2);
   for (QWidget* w :
        std::initializer_list<QWidget*>{Label1, SpinEdit1, Label2, SpinEdit2, Label3, Edit1}) {
     address->addWidget(w);
   }
-  address->addStretch(1);
+  address->addWidget(detectorHint_, 1);
+  connect(Edit1, &QLineEdit::textChanged, this, [this] {
+    emit Edit1Changed();
+    emit addressChanged();
+  });
+  connect(SpinEdit1, &QSpinBox::valueChanged, this, &AddressBox::addressChanged);
+  connect(SpinEdit2, &QSpinBox::valueChanged, this, &AddressBox::addressChanged);
 
   GroupBox3 = new QGroupBox(QStringLiteral("ПРИНТЕР"), this);
   GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
@@ -80,18 +93,30 @@ AddressBox::AddressBox(QAction* clearBox, QWidget* parent) : QWidget(parent) {
 
 int AddressBox::LinkUnit() const { return SpinEdit1->value(); }
 
-// NOLINTNEXTLINE(readability-make-member-function-const): it changes the widget it points to
-void AddressBox::setLinkUnit(int unit) { SpinEdit1->setValue(unit); }
+void AddressBox::setLinkUnit(int unit) {
+  SpinEdit1->setValue(unit);
+  emit addressChanged();
+}
 
 int AddressBox::ConsoleAddress() const { return SpinEdit2->value(); }
 
-// NOLINTNEXTLINE(readability-make-member-function-const): it changes the widget it points to
-void AddressBox::setConsoleAddress(int address) { SpinEdit2->setValue(address); }
+void AddressBox::setConsoleAddress(int address) {
+  SpinEdit2->setValue(address);
+  emit addressChanged();
+}
 
 QString AddressBox::Detector() const { return Edit1->text(); }
 
-// NOLINTNEXTLINE(readability-make-member-function-const): it changes the widget it points to
-void AddressBox::setDetector(const QString& id) { Edit1->setText(id); }
+void AddressBox::setDetector(const QString& id) {
+  Edit1->setText(id);
+  emit addressChanged();
+}
+
+// NOLINTNEXTLINE(readability-make-member-function-const): it changes the widgets it points to
+void AddressBox::setDetectorHint(const QString& hint) {
+  detectorHint_->setText(hint);
+  Edit1->setToolTip(hint);
+}
 
 void AddressBox::showMode(CommMode mode) {
   if (mode == CommMode::None) return;

@@ -31,8 +31,9 @@ class AddressFields {
 // place, the group box "ПРИНТЕР" (GroupBox3) with a clear button and the underlined "Очистить
 // буфер". Only one of them shows: "ПРИНТЕР" in the printer mode, "АДРЕС" otherwise.
 //
-// The change of the detector text (Edit1Change, which repeats the debug-on command while the
-// debug mode is on) and the checks of what is typed into Edit1 come here.
+// Below the fields, a hint says why the commands cannot act on what Edit1 holds (the command
+// pages check it and run Edit1Change, which repeats the debug-on command while the debug mode is
+// on).
 class AddressBox : public QWidget, public AddressFields {
   Q_OBJECT
  public:
@@ -51,6 +52,16 @@ class AddressBox : public QWidget, public AddressFields {
   // mode (the local mode hides it).
   void showMode(CommMode mode);
 
+  // Why the commands cannot act on the detector field; empty hides the hint.
+  void setDetectorHint(const QString& hint);
+
+ signals:
+  // Edit1's text changed, typed or set.
+  void Edit1Changed();
+  // A field was typed into or set (by the tree, also to the value it had): what the commands
+  // address may be another system or detector now.
+  void addressChanged();
+
  private:
   QStackedLayout* place_;
   QGroupBox* GroupBox2;
@@ -60,6 +71,7 @@ class AddressBox : public QWidget, public AddressFields {
   QSpinBox* SpinEdit2;
   QLabel* Label3;
   QLineEdit* Edit1;
+  QLabel* detectorHint_;
   QGroupBox* GroupBox3;
 };
 

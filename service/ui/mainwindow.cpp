@@ -163,10 +163,11 @@ void TForm1::buildWidgets() {
   setCentralWidget(central);
 
   journal_ = new JournalArea(HelpProgram, static_cast<JournalHost&>(*this), central);
-  pages_ = new CommandPages;
   address_ = new AddressBox(journal_->ClearBox(), central);
   tree_ = new SystemsTree(*this, *address_);
   status_ = new StatusLine(kClientWidth - 2 * kMargin, central);
+  pages_ = new CommandPages(*this, *address_, *status_);
+  addActions(pages_->CommandActions());  // their shortcuts work anywhere in the window
 
   // The pages and the tree; in the printer mode the printer text lies over both.
   upper_ = new QStackedWidget(central);
@@ -213,6 +214,9 @@ void TForm1::wireHandlers() {
   connect(HelpProgram, &QAction::triggered, this, guard(this, [this] { HelpProgramExecute(); }));
   connect(AboutProgram, &QAction::triggered, this, guard(this, [this] { AboutProgramExecute(); }));
   connect(RadioGroup1, &RadioGroup::Click, this, guard(this, [this] { ConectExecute(); }));
+  // A link unit switched by a command shows its new state in the tree.
+  connect(pages_, &CommandPages::linkUnitSwitched, this,
+          guard(this, [this](int unit, bool on) { tree_->SetLinkUnitIcon(unit, on); }));
 }
 
 int TForm1::CommunicationMode() const { return RadioGroup1->ItemIndex(); }
@@ -358,12 +362,8 @@ bool TForm1::PrinterMode() const {
 
 void TForm1::ConsoleCodeSet(bool shortFormat) {
   protocol_->setShortFormatConsole(shortFormat);
-  // The panel commands, wherever the commands put them.
-  for (const char* name : {"PPKPOn", "PPKPOff"}) {
-    if (auto* action = findChild<QAction*>(QString::fromLatin1(name))) {
-      action->setEnabled(!shortFormat);
-    }
-  }
+  // An older console takes no panel commands.
+  pages_->setPanelCommandsAllowed(!shortFormat);
 }
 
 void TForm1::ConsoleDebugData(const DebugData& debug) { pages_->setDebugData(debug); }

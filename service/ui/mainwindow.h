@@ -7,6 +7,7 @@
 #include "port/consoleport.h"
 #include "service/protocol/consoleprotocol.h"
 #include "service/protocol/timing.h"
+#include "service/ui/commandpages.h"
 #include "service/ui/journalarea.h"
 #include "service/ui/systemstree.h"
 
@@ -26,7 +27,6 @@ class RadioGroup;
 namespace kalvo::service {
 
 class AddressBox;
-class CommandPages;
 class StatusLine;
 
 // The service console's one window: the journal at the top, the pages of commands on the left,
@@ -39,7 +39,8 @@ class StatusLine;
 class TForm1 : public QMainWindow,
                private ProtocolView,
                private JournalHost,
-               private SystemsTreeHost {
+               private SystemsTreeHost,
+               private CommandHost {
   Q_OBJECT
  public:
   // port: CommPort1 (the program passes the serial port component, tests a fake).
@@ -48,8 +49,8 @@ class TForm1 : public QMainWindow,
   ~TForm1() override;
 
   // The settings file; every read and write goes to the file at once.
-  IniFile& Settings() { return *settings_; }
-  ConsoleProtocol& Protocol() { return *protocol_; }
+  IniFile& Settings() override { return *settings_; }
+  ConsoleProtocol& Protocol() override { return *protocol_; }
   ConsolePort& CommPort1() { return *port_; }
   // The communication mode: the item index of RadioGroup1.
   int CommunicationMode() const;
@@ -80,6 +81,10 @@ class TForm1 : public QMainWindow,
   // Every frame received in good order comes here (see ProtocolView::frameReceived).
   void FrameReceived(const ReceivedFrame& frame);
 
+ signals:
+  // Every frame that the protocol hands to the window, before the journal takes it.
+  void frameHandedOver(const ReceivedFrame& frame);
+
  protected:
   bool event(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
@@ -92,7 +97,10 @@ class TForm1 : public QMainWindow,
   void setStateText(const QString& text) override;
   void setDebugData(std::optional<DebugData> d) override;
   int consoleAddress() const override;
-  void frameReceived(const ReceivedFrame& frame) override { FrameReceived(frame); }
+  void frameReceived(const ReceivedFrame& frame) override {
+    emit frameHandedOver(frame);
+    FrameReceived(frame);
+  }
   // SystemsTreeHost
   IniFile& settingsFile() override { return *settings_; }
   CommMode treeMode() const override { return static_cast<CommMode>(CommunicationMode()); }

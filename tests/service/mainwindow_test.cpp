@@ -529,11 +529,6 @@ TEST_F(ServiceWindowTest, FramesAreJournalledDecodedWithTheirEffectsOnTheWindow)
   writeSettings(settings.c_str());
   TForm1& w = open();
   w.show();
-  // The panel commands, as the command pages make them.
-  auto* ppkpOn = new QAction(&w.Pages());
-  ppkpOn->setObjectName(QStringLiteral("PPKPOn"));
-  auto* ppkpOff = new QAction(&w.Pages());
-  ppkpOff->setObjectName(QStringLiteral("PPKPOff"));
   const auto received = [&](std::uint8_t source, std::uint8_t code, std::uint8_t a3,
                             std::uint8_t a4) {
     ReceivedFrame f;
@@ -545,8 +540,7 @@ TEST_F(ServiceWindowTest, FramesAreJournalledDecodedWithTheirEffectsOnTheWindow)
 
   received(7, 0x25, 0x09, 0x04);  // newer set: fire
   EXPECT_TRUE(w.Protocol().ShortFormatConsole());
-  EXPECT_FALSE(ppkpOn->isEnabled());
-  EXPECT_FALSE(ppkpOff->isEnabled());
+  EXPECT_FALSE(w.Pages().PanelCommandsAllowed());
   received(12, 0x2E, 3, 0x81);  // debug: leaves the code set
   EXPECT_TRUE(w.Protocol().ShortFormatConsole());
   EXPECT_EQ(find<QLineEdit>(w, "Edit2")->text(), QStringLiteral("3"));
@@ -554,8 +548,7 @@ TEST_F(ServiceWindowTest, FramesAreJournalledDecodedWithTheirEffectsOnTheWindow)
   EXPECT_EQ(find<QLineEdit>(w, "Edit4")->text(), QStringLiteral("12"));
   received(5, 0x8A, 0x81, 0x04);  // older set: detector И02-05 off
   EXPECT_FALSE(w.Protocol().ShortFormatConsole());
-  EXPECT_TRUE(ppkpOn->isEnabled());
-  EXPECT_TRUE(ppkpOff->isEnabled());
+  EXPECT_TRUE(w.Pages().PanelCommandsAllowed());
 
   const QStringList lines = w.Journal().JournalLines();
   ASSERT_EQ(lines.size(), 2);
@@ -591,12 +584,10 @@ TEST_F(ServiceWindowTest, FramesAreJournalledDecodedWithTheirEffectsOnTheWindow)
 // L 'Д'. A press is matched by the key's place, each action triggered once.
 TEST_F(ServiceWindowTest, LetterShortcutsWorkWhateverTheKeyboardLayout) {
   TForm1& w = open();
-  // As a page adds its command actions: owned by the page, added to the window.
-  auto* ledOn = new QAction(QStringLiteral("Вкл. светодиод"), &w.Pages());
-  ledOn->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-  auto* ledOff = new QAction(QStringLiteral("Выкл.светодиод"), &w.Pages());
-  ledOff->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L));
-  w.addActions({ledOn, ledOff});
+  find<QTimer>(w, "Timer2")->stop();
+  // The page's command actions, added to the window.
+  auto* ledOn = find<QAction>(w, "LedOn");
+  auto* ledOff = find<QAction>(w, "LedOff");
   int on = 0;
   int off = 0;
   QObject::connect(ledOn, &QAction::triggered, [&] { ++on; });

@@ -624,9 +624,10 @@ TEST_F(SystemsTreeTest, SelectionFillsTheAddressFieldsAndChoosesThePopupMenu) {
 
 TEST_F(SystemsTreeTest, PopupItemsStandForTheWindowsActionsOfTheirNames) {
   open();
-  auto* control = new QAction(QStringLiteral("Контроль ПУ"), form.get());
-  control->setObjectName(QStringLiteral("ControlPU"));
-  control->setShortcut(Qt::Key_F5);
+  auto* control = form->findChild<QAction*>(QStringLiteral("ControlPU"));
+  ASSERT_NE(control, nullptr);
+  // An item whose action the window does not have is disabled.
+  form->findChild<QAction*>(QStringLiteral("SoundOff"))->setObjectName(QStringLiteral("Elsewhere"));
   int controls = 0;
   QObject::connect(control, &QAction::triggered, [&] { ++controls; });
 
@@ -646,7 +647,7 @@ TEST_F(SystemsTreeTest, PopupItemsStandForTheWindowsActionsOfTheirNames) {
   ASSERT_TRUE(menu->isVisible());
   EXPECT_EQ(find<QAction>("N4")->text(), QStringLiteral("Контроль ПУ\tF5"));
   EXPECT_TRUE(find<QAction>("N4")->isEnabled());
-  EXPECT_FALSE(find<QAction>("N5")->isEnabled());  // the window has no such action
+  EXPECT_FALSE(find<QAction>("N5")->isEnabled());  // no action of that name
   EXPECT_TRUE(find<QAction>("N14")->isEnabled());
   EXPECT_TRUE(find<QAction>("N4")->shortcut().isEmpty());  // the action itself takes the key
   find<QAction>("N4")->trigger();
@@ -662,7 +663,7 @@ TEST_F(SystemsTreeTest, PopupItemsStandForTheWindowsActionsOfTheirNames) {
   select(node({QStringLiteral("АДС 1")}));
   tree()->customContextMenuRequested(QPoint(4, 4));
   ASSERT_TRUE(find<QMenu>("PopupMenu1")->isVisible());
-  EXPECT_FALSE(find<QAction>("N1")->isEnabled());
+  EXPECT_TRUE(find<QAction>("N1")->isEnabled());
   find<QMenu>("PopupMenu1")->hide();
 }
 
