@@ -220,7 +220,7 @@ void TForm1::buildWindow() {
   ProgressBar1->hide();
   tools->addWidget(ProgressBar1, 1);
   tools->addStretch(0);  // keeps the help button at the right edge while the bar is hidden
-  HelpButton = toolButton(Panel1, HelpConfig, QStyle::SP_DialogHelpButton);
+  HelpButton = toolButton(Panel1, HelpConfig, QStyle::SP_MessageBoxQuestion);
   HelpButton->setToolTip(QStringLiteral("Помощь"));
   tools->addWidget(HelpButton);
   column->addWidget(Panel1);
