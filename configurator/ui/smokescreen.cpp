@@ -318,7 +318,8 @@ void SmokeScreen::showRefusal(const SmokeSaveRefusal& refusal) {
   QString text;
   switch (refusal.reason) {
     case SmokeSaveRefusal::Reason::UnknownZone:
-      text = QStringLiteral("Ошибка при определении зоны");
+      text = QStringLiteral("Ошибка при определении зоны\n\n%1\n\nСекция не сохранена.")
+                 .arg(rowList(refusal.rows, zoneOf));
       break;
     case SmokeSaveRefusal::Reason::AnyZone:
       text = QStringLiteral(

@@ -262,19 +262,27 @@ TEST_F(SmokeScreenTest, RefusedSaveShowsWhyAndLeavesEveryFileAsItWas) {
     const char* name;
     const char* zone;     // valve 05's zone
     bool renameZone;      // zone 1 renamed on the alarm screen after the open
+    bool fullTable;       // scenarios 02 to 64 taken as well
     const char* message;  // the start of the message
   };
   const Case cases[] = {
-      {"zone renamed since", "ВХОД", true, "Ошибка при определении зоны"},
-      {"zone 256", "ПОДВАЛ", false, "Зона 256 не может быть зоной клапана"},
+      {"zone renamed since", "ВХОД", true, false, "Ошибка при определении зоны"},
+      {"zone 256", "ПОДВАЛ", false, false, "Зона 256 не может быть зоной клапана"},
+      {"no free scenario", "ТАМБУР", false, true, "Все 64 релейных сценария заняты"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fakeDialogs().reset();
     writeBytes(dir.file(QStringLiteral("tower.tb0")), cp1251Lines("[И01-01]\nТЕКСТ=ВХОД\n"));
+    std::string others;
+    for (int n = 2; c.fullTable && n <= 64; ++n) {
+      others +=
+          QStringLiteral("[СЦЕНАРИЙ %1]\nРЕЖИМ=2\n").arg(n, 2, 10, QLatin1Char('0')).toStdString();
+    }
     open(
         "[СЕКЦИЯ 1]\nЭ.М. КЛАПАН 01_ЗОНА=ТАМБУР\nЭ.М. КЛАПАН 01_РЕЛЕ=ПУ-П /01\n"
-        "[СЦЕНАРИЙ 01]\nРЕЖИМ=7\nГРУППА/ЗОНА=3\nСЕКЦИЯ=1/01\nШАГ 01=ПУ-П /01/ВКЛ /000\n");
+        "[СЦЕНАРИЙ 01]\nРЕЖИМ=7\nГРУППА/ЗОНА=3\nСЕКЦИЯ=1/01\nШАГ 01=ПУ-П /01/ВКЛ /000\n" +
+        others);
     const QByteArray config = readBytes(path);
     const QByteArray table = readBytes(dir.file(QStringLiteral("tower.tb0")));
     ASSERT_FALSE(table.isEmpty());
@@ -291,9 +299,9 @@ TEST_F(SmokeScreenTest, RefusedSaveShowsWhyAndLeavesEveryFileAsItWas) {
     const auto& message = fakeDialogs().messages[0];
     EXPECT_TRUE(message.text.startsWith(QString::fromUtf8(c.message)))
         << message.text.toStdString();
-    if (!c.renameZone) {
-      EXPECT_TRUE(message.text.contains(QStringLiteral("Э.М. КЛАПАН 05")));
-    }
+    // Only valve 05 stops the save, and the message names it.
+    EXPECT_TRUE(message.text.contains(QStringLiteral("Э.М. КЛАПАН 05")));
+    EXPECT_FALSE(message.text.contains(QStringLiteral("Э.М. КЛАПАН 01")));
     EXPECT_EQ(message.caption, QStringLiteral("Внимание"));
     EXPECT_EQ(message.icon, MsgIcon::Error);
     EXPECT_EQ(grid()->Row(), 13);
