@@ -45,9 +45,14 @@ void showText(QComboBox* box, const QString& text) {
   box->setPlaceholderText(box->currentIndex() < 0 ? text : QString());
 }
 
+// One line per row; a long list is cut so that the message still fits on the screen.
 QString rowList(const std::vector<int>& rows, const std::function<QString(int)>& describe) {
+  constexpr std::size_t kMaxLines = 12;
   QStringList lines;
-  for (const int row : rows) lines << describe(row);
+  for (std::size_t i = 0; i < rows.size() && i < kMaxLines; ++i) lines << describe(rows[i]);
+  if (rows.size() > kMaxLines) {
+    lines << QStringLiteral("… и ещё %1").arg(rows.size() - kMaxLines);
+  }
   return lines.join(QLatin1Char('\n'));
 }
 
@@ -315,31 +320,31 @@ void SmokeScreen::showRefusal(const SmokeSaveRefusal& refusal) {
     return smokeObjectName(row) + QStringLiteral(": \"") + StringGrid5->Cells(kOutputColumn, row) +
            QLatin1Char('"');
   };
-  QString text;
+  QString reason;
+  std::function<QString(int)> describe = zoneOf;
   switch (refusal.reason) {
     case SmokeSaveRefusal::Reason::UnknownZone:
-      text = QStringLiteral("Ошибка при определении зоны\n\n%1\n\nСекция не сохранена.")
-                 .arg(rowList(refusal.rows, zoneOf));
+      reason = QStringLiteral("Ошибка при определении зоны");
       break;
     case SmokeSaveRefusal::Reason::AnyZone:
-      text = QStringLiteral(
-                 "Зона 256 не может быть зоной клапана: сценарий клапана запускался бы при "
-                 "пожаре в любой зоне. Выберите другую зону.\n\n%1\n\nСекция не сохранена.")
-                 .arg(rowList(refusal.rows, zoneOf));
+      reason = QStringLiteral(
+          "Зона 256 не может быть зоной клапана: сценарий клапана запускался бы при пожаре в "
+          "любой зоне. Выберите другую зону.");
       break;
     case SmokeSaveRefusal::Reason::BadOutput:
-      text = QStringLiteral(
-                 "Выход объекта записан с ошибкой и не может стать шагом сценария клапана. "
-                 "Выберите реле заново.\n\n%1\n\nСекция не сохранена.")
-                 .arg(rowList(refusal.rows, outputOf));
+      reason = QStringLiteral(
+          "Выход объекта записан с ошибкой и не может стать шагом сценария клапана. Выберите "
+          "реле заново.");
+      describe = outputOf;
       break;
     case SmokeSaveRefusal::Reason::NoFreeSlot:
-      text = QStringLiteral(
-                 "Все 64 релейных сценария заняты: для этих клапанов нет свободного "
-                 "сценария.\n\n%1\n\nСекция не сохранена.")
-                 .arg(rowList(refusal.rows, [](int row) { return smokeObjectName(row); }));
+      reason = QStringLiteral(
+          "Все 64 релейных сценария заняты: для этих клапанов нет свободного сценария.");
+      describe = [](int row) { return smokeObjectName(row); };
       break;
   }
+  const QString text = QStringLiteral("%1\n\n%2\n\nСекция не сохранена.")
+                           .arg(reason, rowList(refusal.rows, describe));
   // The first row that stopped the save is the one to look at.
   if (!refusal.rows.empty()) {
     StringGrid5->setCurrentCell(kZoneColumn, refusal.rows.front());

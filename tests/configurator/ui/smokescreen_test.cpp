@@ -313,6 +313,28 @@ TEST_F(SmokeScreenTest, RefusedSaveShowsWhyAndLeavesEveryFileAsItWas) {
   }
 }
 
+// Every valve refused is counted, but a long list is cut to keep the message on the screen.
+TEST_F(SmokeScreenTest, ALongRefusalNamesTheFirstValvesAndCountsTheRest) {
+  std::string scenarios;
+  for (int n = 1; n <= 64; ++n) {
+    scenarios +=
+        QStringLiteral("[СЦЕНАРИЙ %1]\nРЕЖИМ=2\n").arg(n, 2, 10, QLatin1Char('0')).toStdString();
+  }
+  open(scenarios);
+  for (int valve = 1; valve <= 20; ++valve) {
+    grid()->setCells(1, kFirstValveRow + valve - 1, QStringLiteral("ВХОД"));
+    grid()->setCells(2, kFirstValveRow + valve - 1, QStringLiteral("ПУ-П /01"));
+  }
+  const QByteArray before = readBytes(path);
+  screen().Button15->click();
+  ASSERT_EQ(fakeDialogs().messages.size(), 1u);
+  const QStringList lines = fakeDialogs().messages[0].text.split(u'\n');
+  EXPECT_TRUE(lines.contains(QStringLiteral("Э.М. КЛАПАН 12")));
+  EXPECT_FALSE(lines.contains(QStringLiteral("Э.М. КЛАПАН 13")));
+  EXPECT_TRUE(lines.contains(QStringLiteral("… и ещё 8")));
+  EXPECT_EQ(readBytes(path), before);
+}
+
 TEST_F(SmokeScreenTest, DeletingASectionLeavesTheOtherSectionAndTheDirections) {
   open(
       "[СЕКЦИЯ 1]\nВЕНТ. ВЫТЯЖНОЙ 1=ППКП1/01\nЭ.М. КЛАПАН 01_ЗОНА=ВХОД\n"
