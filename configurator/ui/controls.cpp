@@ -33,4 +33,25 @@ void setComboText(QComboBox* box, const QString& text) {
   if (index < 0 && box->isEditable()) box->setEditText(text);
 }
 
+QComboBox* makeListBox(QWidget* parent, const QString& name, int characters) {
+  auto* box = new QComboBox(parent);
+  box->setObjectName(name);
+  box->setEditable(false);
+  box->setMaxVisibleItems(16);
+  box->setMinimumContentsLength(characters);
+  box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  return box;
+}
+
+void refillBox(QComboBox* box, const QStringList& items, int index) {
+  const QSignalBlocker blocker(box);
+  box->clear();
+  box->addItems(items);
+  box->setCurrentIndex(index);
+}
+
+bool isEnterKey(const QKeyEvent& event) {
+  return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+}
+
 }  // namespace kalvo

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QEvent>
+#include <QKeyEvent>
 #include <QString>
+#include <QStringList>
 #include <QValidator>
+
+#include "common/guard.h"
 
 class QComboBox;
 
@@ -39,5 +44,24 @@ void setTag(QObject* control, int tag);
 // (none when no item matches, the text standing in the edit field of an editable box), and no
 // change signal of the box is raised.
 void setComboText(QComboBox* box, const QString& text);
+
+// A combo box of the screens' lists: it takes only its own entries and is as wide as `characters`
+// of its texts.
+QComboBox* makeListBox(QWidget* parent, const QString& name, int characters);
+// Replaces a box's entries and selects entry `index` (-1 for none), raising no change signal.
+void refillBox(QComboBox* box, const QStringList& items, int index);
+
+// Enter on the main keyboard or on the keypad.
+bool isEnterKey(const QKeyEvent& event);
+
+// For an event filter: runs a screen's key handler (true when it used the key) on a key press,
+// through the handler guard. True when the key was used.
+template <class KeyDown>
+bool guardedKeyDown(QWidget* parent, QEvent* event, KeyDown keyDown) {
+  if (event->type() != QEvent::KeyPress) return false;
+  bool used = false;
+  guarded(parent, [&] { used = keyDown(*static_cast<QKeyEvent*>(event)); });
+  return used;
+}
 
 }  // namespace kalvo

@@ -18,6 +18,7 @@
 #include "complex/configstate.h"
 #include "complex/outputdevices.h"
 #include "complex/scenarios.h"
+#include "configurator/ui/controls.h"
 #include "configurator/ui/screenhost.h"
 #include "configurator/ui/stringgrid.h"
 
@@ -41,27 +42,9 @@ std::array<int, 3> stepBoxNumbers(int step) {
   }
 }
 
-// The lists take only their own entries; a box is as wide as `characters` of its texts.
-QComboBox* makeBox(QWidget* parent, const QString& name, int characters) {
-  auto* box = new QComboBox(parent);
-  box->setObjectName(name);
-  box->setEditable(false);
-  box->setMaxVisibleItems(16);
-  box->setMinimumContentsLength(characters);
-  box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  return box;
-}
-
 // Changes of a box made from code raise no change handler, as the screens expect.
 void select(QComboBox* box, int index) {
   const QSignalBlocker blocker(box);
-  box->setCurrentIndex(index);
-}
-
-void refill(QComboBox* box, const QStringList& items, int index) {
-  const QSignalBlocker blocker(box);
-  box->clear();
-  box->addItems(items);
   box->setCurrentIndex(index);
 }
 
@@ -123,7 +106,7 @@ ScenarioScreen::ScenarioScreen(ConfigState& state, ScreenHost& host, QWidget* pa
   GroupBox21 = new QGroupBox(QStringLiteral("Сценарий"), this);
   GroupBox21->setObjectName(QStringLiteral("GroupBox21"));
   GroupBox21->hide();
-  ComboBox19 = makeBox(GroupBox21, QStringLiteral("ComboBox19"), 0);
+  ComboBox19 = makeListBox(GroupBox21, QStringLiteral("ComboBox19"), 0);
   ComboBox19->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   QStringList modes{QString()};
   for (int mode = 1; mode <= 7; ++mode) {
@@ -131,7 +114,7 @@ ScenarioScreen::ScenarioScreen(ConfigState& state, ScreenHost& host, QWidget* pa
   }
   ComboBox19->addItems(modes);
   // Takes the room the editor has; its list opens as wide as the longest zone name.
-  ComboBox20 = makeBox(GroupBox21, QStringLiteral("ComboBox20"), 10);
+  ComboBox20 = makeListBox(GroupBox21, QStringLiteral("ComboBox20"), 10);
   ComboBox20->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   ComboBox20->setEnabled(false);
   auto* modeLabel = new QLabel(QStringLiteral("Режим:"), GroupBox21);
@@ -192,7 +175,7 @@ void ScenarioScreen::buildStepRows() {
     const std::array<int, 3> names = stepBoxNumbers(k);
     StepRow& row = step(k);
     const auto box = [&](int name, int characters) {
-      return makeBox(nullptr, QStringLiteral("ComboBox%1").arg(name), characters);
+      return makeListBox(nullptr, QStringLiteral("ComboBox%1").arg(name), characters);
     };
     row.device = inCell(StringGrid4, k, 1, box(names[0], 5));
     row.number = inCell(StringGrid4, k, 2, box(names[1], 2));
@@ -263,7 +246,7 @@ void ScenarioScreen::LoadScenariosTab() {
     StepRow& row = step(k);
     row.kept.clear();
     markStep(k, QString());
-    refill(row.device, deviceItems_, 0);
+    refillBox(row.device, deviceItems_, 0);
     row.device->hide();
     setStepControlsShown(k, false);
   }
@@ -283,17 +266,14 @@ void ScenarioScreen::StringGrid3DblClick() {
 }
 
 bool ScenarioScreen::StringGrid3KeyDown(const QKeyEvent& event) {
-  if (event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter) return false;
+  if (!isEnterKey(event)) return false;
   StringGrid3DblClick();
   return true;
 }
 
 bool ScenarioScreen::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == StringGrid3 && event->type() == QEvent::KeyPress) {
-    bool used = false;
-    guarded(this, [&] { used = StringGrid3KeyDown(*static_cast<QKeyEvent*>(event)); });
-    if (used) return true;
-  }
+  const auto keyDown = [this](const QKeyEvent& key) { return StringGrid3KeyDown(key); };
+  if (watched == StringGrid3 && guardedKeyDown(this, event, keyDown)) return true;
   return QWidget::eventFilter(watched, event);
 }
 
@@ -349,7 +329,7 @@ void ScenarioScreen::keepStep(int k, const QString& stored, bool malformed) {
   const QString device = fieldText(stored, ScenarioStepText::kDeviceField);
   select(row.device, -1);
   row.device->setPlaceholderText(device);
-  refill(row.number, outputNumberItems(device), -1);
+  refillBox(row.number, outputNumberItems(device), -1);
   row.number->setPlaceholderText(fieldText(stored, ScenarioStepText::kNumberField));
   select(row.state, -1);
   row.state->setPlaceholderText(fieldText(stored, ScenarioStepText::kStateField));
@@ -386,7 +366,7 @@ void ScenarioScreen::ComboBox19Change(int index) {
   ComboBox20->setPlaceholderText(QString());
   const auto mode = scenarioModeFromNumber(index);
   if (!mode) {
-    refill(ComboBox20, {}, -1);
+    refillBox(ComboBox20, {}, -1);
     ComboBox20->setEnabled(false);
     step(1).device->hide();
     select(step(1).device, 0);
@@ -395,7 +375,7 @@ void ScenarioScreen::ComboBox19Change(int index) {
   }
   step(1).device->show();
   const QStringList items = groupZoneItems(*mode, host_.ZoneNames());
-  refill(ComboBox20, items, items.isEmpty() ? -1 : 0);
+  refillBox(ComboBox20, items, items.isEmpty() ? -1 : 0);
   ComboBox20->setEnabled(!items.isEmpty());
 }
 
@@ -422,7 +402,7 @@ void ScenarioScreen::ScenarioStepDeviceChanged(int k) {
     }
     return;
   }
-  refill(row.number, outputNumberItems(row.device->currentText()), 0);
+  refillBox(row.number, outputNumberItems(row.device->currentText()), 0);
   select(row.state, 0);
   row.delay->setValue(0);
   setStepControlsShown(k, true);

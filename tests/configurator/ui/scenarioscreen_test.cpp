@@ -14,6 +14,7 @@
 #include "configurator/ui/mainwindow.h"
 #include "configurator/ui/scenarioscreen.h"
 #include "configurator/ui/stringgrid.h"
+#include "tests/configurator/ui/windowchecks.h"
 #include "tests/support/fakeservices.h"
 #include "tests/support/testfiles.h"
 #include "tests/support/widgetcheck.h"
@@ -21,6 +22,7 @@
 namespace kalvo {
 namespace {
 
+using test::choose;
 using test::cp1251Lines;
 using test::fakeDialogs;
 using test::readBytes;
@@ -52,12 +54,6 @@ class ScenarioScreenTest : public ::testing::Test {
   void openRow(int n) const {
     list()->setCurrentCell(1, n);
     screen().StringGrid3DblClick();
-  }
-  // The user picks an entry: the box raises its change.
-  static void choose(QComboBox* box, const QString& text) {
-    const int index = box->findText(text);
-    ASSERT_GE(index, 0) << text.toStdString();
-    box->setCurrentIndex(index);
   }
   QComboBox* device(int k) const { return screen().StepDeviceBox(k); }
 

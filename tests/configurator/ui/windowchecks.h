@@ -1,5 +1,8 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QMenuBar>
@@ -15,6 +18,13 @@ inline bool toolbarUnderMenuBar(TForm1& form) {
   const int top = form.Panel1->mapTo(&form, QPoint(0, 0)).y();
   return top == form.menuBar()->geometry().bottom() + 1 &&
          form.Panel1->height() == form.Panel1->sizeHint().height();
+}
+
+// The user picks the entry `text` of a list: the box raises its change.
+inline void choose(QComboBox* box, const QString& text) {
+  const int index = box->findText(text);
+  ASSERT_GE(index, 0) << text.toStdString();
+  box->setCurrentIndex(index);
 }
 
 }  // namespace kalvo::test
