@@ -343,9 +343,16 @@ TEST(AnyZone, OnlyZone256ReadsAsAnyZone) {
 
 TEST_F(DirectionFile, TypedZoneNamesGoWithTheSaveInOneWrite) {
   write("");
+  const QByteArray before = readBytes(path);
   IniFile config(path);
   QStringList names = zoneNamesOf(config);
   names[4] = QStringLiteral("НАСОСНАЯ");  // zone 5, typed and not yet saved
+  // A typed name the file cannot hold stops the save before anything is written.
+  QStringList bad = names;
+  bad[200] = QStringLiteral("ЗОНА \u4E2D");
+  EXPECT_THROW(saveDirection(config, 1, entry(5, {relay("ПУ-П ", 2)}), bad, true), Error);
+  EXPECT_EQ(readBytes(path), before);
+  EXPECT_FALSE(config.SectionExists(QStringLiteral("РЕЛЕ 02")));
   const DirectionSaveResult result =
       saveDirection(config, 1, entry(5, {relay("ПУ-П ", 2)}), names, true);
   ASSERT_EQ(result.refusal.toStdString(), "");

@@ -437,6 +437,14 @@ TEST_F(DirectionsScreenTest, DeleteErasesWhatTheDirectionNamesAndReloadsThePages
   EXPECT_EQ(form.Scenarios->StringGrid3->Cells(3, 4), QString());
   EXPECT_FALSE(stored(2));
   EXPECT_EQ(screen().ZoneBox(2)->currentIndex(), 0);
+
+  // A free direction erases nothing and still shows the file as it is now on every page.
+  IniFile(path).WriteString(QStringLiteral("РЕЛЕ 15"), QStringLiteral("РЕЖИМ"),
+                            QStringLiteral("ПОЖАР"));
+  const QByteArray before = readBytes(path);
+  screen().DeleteButton(5)->click();
+  EXPECT_EQ(readBytes(path), before);
+  EXPECT_TRUE(form.OutputDevices->Box(1, 5)->isChecked());
 }
 
 // Directions entered on the screen reach the console's image as the encoder tests expect them.
