@@ -1,6 +1,17 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+#include <array>
+
+#include "common/valueforms.h"
+#include "complex/directions.h"
 #include "configurator/ui/configscreen.h"
+
+class QComboBox;
+class QGroupBox;
+class QPushButton;
+class QScrollArea;
 
 namespace kalvo {
 
@@ -14,12 +25,56 @@ class DirectionsScreen : public ConfigScreen {
  public:
   DirectionsScreen(ConfigState& state, ScreenHost& host, QWidget* parent = nullptr);
 
+  // The controls of direction 1..8 (GroupBox22, ComboBox57, ... as the window layout names them).
+  QGroupBox* Group(int direction) const;
+  QComboBox* ZoneBox(int direction) const;
+  QComboBox* DeviceBox(int direction, DirectionOutput output) const;
+  QComboBox* NumberBox(int direction, DirectionOutput output) const;
+  QComboBox* BduLineBox(int direction, int unit) const;     // unit 1..3
+  QComboBox* BduAddressBox(int direction, int unit) const;  // unit 1..3
+  QPushButton* SaveButton(int direction) const;             // "Сохранить"
+  QPushButton* DeleteButton(int direction) const;           // "Удалить"
+
   // Fills the page from the open configuration file; the zone grid takes the names of [ЗОНА]
   // (after the names typed into it have been written).
   void LoadExtinguishingTab();
 
+  // The zone list of a direction changed.
+  void DirectionZoneChanged(int direction);
+  // An output's device list changed.
+  void SetDirectionOutputKind(int direction, DirectionOutput output);
+  // "Сохранить" of a direction.
+  void SaveDirection(int direction);
+  // "Удалить": erases "НАПРАВЛЕНИЕ k" and what it names, then reloads the pages.
+  void DeleteDirection(const QString& section);
+
  private:
+  struct DirectionGroup {
+    QGroupBox* group = nullptr;
+    QComboBox* zone = nullptr;
+    std::array<QComboBox*, kDirectionOutputCount> devices{};
+    std::array<QComboBox*, kDirectionOutputCount> numbers{};
+    std::array<QComboBox*, kDirectionBduCount> bduLines{};
+    std::array<QComboBox*, kDirectionBduCount> bduAddresses{};
+    QPushButton* save = nullptr;
+    QPushButton* erase = nullptr;
+  };
+
+  DirectionGroup& at(int direction) { return groups_[static_cast<std::size_t>(direction - 1)]; }
+  const DirectionGroup& at(int direction) const {
+    return groups_[static_cast<std::size_t>(direction - 1)];
+  }
+  QGroupBox* buildGroup(int direction);
+  void showStored(int direction, const StoredDirection& stored);
+  void showFree(int direction);
+  void setListsEnabled(int direction, bool enabled);
+  void reloadPages(bool auxFirst);
+
   ScreenHost& host_;
+  QScrollArea* scroll_ = nullptr;
+  std::array<DirectionGroup, kDirectionCount> groups_;
+  // The device list of the reserve as the loader fills it (without "СЦЕН.").
+  QStringList reserveItems_;
 };
 
 }  // namespace kalvo
