@@ -73,6 +73,18 @@ bool ConsoleProtocol::QueueCommand(std::uint8_t dest, std::uint8_t code, std::ui
   return false;
 }
 
+int ConsoleProtocol::clearQueue() {
+  // The command being sent loses its slot: nothing of its exchange may count a try on it.
+  abandonExchange();
+  int dropped = 0;
+  for (CommandSlot& slot : queue_) {
+    if (slot.TriesLeft != 0) ++dropped;
+    slot = CommandSlot{};
+  }
+  queueState_ = 0;
+  return dropped;
+}
+
 void ConsoleProtocol::setMode(CommMode mode) {
   mode_ = mode;
   partial_.clear();
