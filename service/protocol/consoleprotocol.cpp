@@ -175,7 +175,8 @@ bool ConsoleProtocol::SendPacket(std::uint8_t dest, std::uint8_t src, std::uint8
     port_.setParity(paMark);
     if (port_.OutFree() > 0) port_.WriteByte(dest);
     runWait(timing_.addressPause, WaitUse::Pause);
-    port_.setParity(paSpace);
+    // A change of mode during the pause has set the new mode's parity: it stays.
+    if (mode_ == CommMode::Local) port_.setParity(paSpace);
     if (abandoned_ || closed_) return false;
   } else {
     port_.WriteByte(dest);

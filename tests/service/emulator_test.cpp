@@ -2,17 +2,22 @@
 // pseudo-terminal: the link unit's "!", the consoles' replies and events, and the fault plan.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTreeWidget>
 #include <memory>
 #include <string>
 
+#include "common/inifile.h"
 #include "port/commport.h"
 #include "service/journal/eventrecord.h"
 #include "service/journal/journalline.h"
+#include "service/settings/servicefiles.h"
+#include "service/ui/addressbox.h"
 #include "service/ui/journalarea.h"
 #include "service/ui/mainwindow.h"
 #include "service/ui/serviceport.h"
@@ -87,11 +92,12 @@ QStringList entries(const std::vector<QByteArray>& frames) {
 class Rig {
  public:
   Rig(const FrameConsole::Options& options, int mode, const ServiceTiming& timing,
-      const LineOptions& lineOptions = {})
+      const LineOptions& lineOptions = {}, const std::string& moreSettings = {})
       : console(options), line(kCom, console, lineOptions) {
     qputenv("KALVO_DATA_DIR", folder.path().toLocal8Bit());
     const std::string settings =
-        "[COM-порт]\nНОМЕР=4\n[КОММУНИКАЦИЯ]\nУСТРОЙСТВО=" + std::to_string(mode) + "\n";
+        "[COM-порт]\nНОМЕР=4\n[КОММУНИКАЦИЯ]\nУСТРОЙСТВО=" + std::to_string(mode) + "\n" +
+        moreSettings;
     writeBytes(folder.file(QStringLiteral("KalvoServiceP.ini")), cp1251Lines(settings.c_str()));
     form = std::make_unique<TForm1>(makeServiceCommPort(), timing);
     // The remote mode starts with link unit 1's reset; what a test looks at comes after it has
@@ -223,6 +229,49 @@ TEST(ServiceEmulatorTest, AQueuedCommandGoesOutAfterTheGreetingAndIsConfirmed) {
   EXPECT_EQ(heard[1].bytes, reset);
   EXPECT_TRUE(heard[1].greeted);
   EXPECT_EQ(rig.journal(), (QStringList{entry(reply), unitReply, unitReply}));
+  EXPECT_EQ(rig.console.discardedBytes(), 0);
+  EXPECT_TRUE(fakeDialogs().messages.empty());
+}
+
+// The remote mode's start against the link unit, with [АДС 2] on, [АДС 3] off and [АДС 4] not
+// stored, and no systems file: an empty tree, and the resets of link units 2 and 1 in this order,
+// each after the "!" to its reopen. Then a registered system's command reaches its console, and
+// its reply and an event that the console sends unasked reach the journal.
+TEST(ServiceEmulatorTest, TheRemoteModeResetsTheLinkUnitsThenServesTheSystems) {
+  ScopedPortTiming portTiming{ScopedPortTiming::withoutPauses()};
+  Rig rig(consolesBehindALinkUnit(), 0, fastTiming(), {},
+          "[АДС 2]\nСОСТОЯНИЕ=ВКЛ\n[АДС 3]\nСОСТОЯНИЕ=ВЫКЛ\n");
+  ASSERT_TRUE(rig.started);
+  TForm1& w = rig.w();
+  EXPECT_EQ(find<QTreeWidget>(w, "TreeView1")->topLevelItemCount(), 0);
+  const std::vector<FrameConsole::Heard> resets = rig.console.frames();
+  ASSERT_EQ(resets.size(), 2u);
+  EXPECT_EQ(resets[0].bytes, FrameConsole::frame(34, 0x20, 0x82, 0, 0));
+  EXPECT_EQ(resets[1].bytes, FrameConsole::frame(32, 0x20, 0x82, 0, 0));
+  for (std::size_t i = 0; i < resets.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(resets[i].greeted);
+    EXPECT_TRUE(resets[i].answered);
+    EXPECT_EQ(resets[i].open, static_cast<int>(i) + 2);  // the window's open, then a reopen each
+  }
+
+  const QString config = rig.folder.file(QStringLiteral("башня.cnf"));
+  writeBytes(config, cp1251Lines("[СИСТЕМА]\nАДРЕС=05\n[ПРИБОРЫ]\nПУ-П=-8\nППКП1=-8\n"));
+  w.Settings().WriteString(settings::kAddress, settings::addressKey(5), config);
+  w.Address().setConsoleAddress(5);
+  find<QAction>(w, "ControlPU")->trigger();
+  ASSERT_TRUE(rig.runUntil([&] { return rig.queueEmpty() && !w.Protocol().ExchangeUnderWay(); }));
+  const std::vector<FrameConsole::Heard> heard = rig.frames();
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].bytes, FrameConsole::frame(5, 0x20, 0x82, 0, 0));
+  EXPECT_TRUE(heard[0].greeted);
+  const QString reply = entry(FrameConsole::frame(0x20, 5, 0x82, 0, 0));
+  EXPECT_EQ(rig.journal(), QStringList{reply});
+
+  const QByteArray fire = FrameConsole::eventFrame(5, 0x94, 0x11, 0x04);
+  ASSERT_TRUE(rig.console.sendRaw(fire));
+  ASSERT_TRUE(rig.runUntil([&] { return rig.journal().size() == 2; }));
+  EXPECT_EQ(rig.journal(), (QStringList{reply, entry(fire)}));
   EXPECT_EQ(rig.console.discardedBytes(), 0);
   EXPECT_TRUE(fakeDialogs().messages.empty());
 }
