@@ -29,7 +29,8 @@ void check(bool condition, const char* what) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const std::size_t cut = data[0] % 17 + 1;  // piece size; 17: the whole input at once
+  std::size_t cut = data[0] % 17 + 1;  // piece size; 17: the whole input at once
+  if (cut == 17) cut = std::max<std::size_t>(size - 1, 1);
   const std::span<const std::uint8_t> text(data + 1, size - 1);
 
   PrinterCapture whole;
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PrinterCapture pieces;
   QStringList piecesLines;
   for (std::size_t at = 0; at < text.size(); at += cut) {
-    const std::size_t n = cut == 17 ? text.size() : std::min(cut, text.size() - at);
+    const std::size_t n = std::min(cut, text.size() - at);
     piecesLines += pieces.take(text.subspan(at, n));
   }
   check(piecesLines == lines, "the lines depend on how the bytes were cut");

@@ -39,6 +39,8 @@ void TForm1::ConectExecute() {
   // consoles of the mode before (a command for a local console must not reach a remote bus).
   protocol_->setMode(mode);
   const int dropped = protocol_->clearQueue();
+  // The command field named one of them.
+  if (dropped > 0) status_->setCommandText(QString());
   switch (mode) {
     case CommMode::Remote:
       OpenRemoveExecute();

@@ -734,11 +734,17 @@ TEST_F(ServiceWindowTest, EveryChangeOfModeStartsTheNewModeWithAnEmptyQueue) {
         continue;
       }
       EXPECT_EQ(queuedCommands(w), to == 0 ? 1 : 0);
-      if (to == 0) {
-        EXPECT_EQ(find<QLabel>(w, "Panel13")->text(),
-                  QStringLiteral("           КОМАНДА: СБРОС АДС"));  // eleven blanks
-      }
+      // The remote start names its resets; what was dropped is named no more.
+      EXPECT_EQ(find<QLabel>(w, "Panel13")->text(),
+                to == 0 ? QStringLiteral("           КОМАНДА: СБРОС АДС") : QString());
       EXPECT_EQ(find<QLabel>(w, "Panel17")->text(), kModeChangeDroppedWarning.arg(startResets + 2));
+      if (from == 0 && to == 1) {
+        w.show();
+        EXPECT_EQ(kalvo::test::layoutProblems(w).join(u'\n').toStdString(), "");
+        kalvo::test::saveRender(w, QStringLiteral("service-mode-dropped"));
+        kalvo::test::saveRender(*find<QMenu>(w, "MenuCommunication"),
+                                QStringLiteral("service-mode-menu"));
+      }
       EXPECT_EQ(find<QTimer>(w, "Timer2")->isActive(), to != 2);
       EXPECT_EQ(find<QTimer>(w, "Timer3")->isActive(), to == 2);
       EXPECT_EQ(fake->Parity(), to == 1 ? paSpace : paNone);
@@ -810,6 +816,9 @@ TEST_F(ServiceWindowTest, ThePrinterModeShowsThePrintedLinesAndSendsNothing) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == 3; }, 10000));
   EXPECT_EQ(lines(), (QStringList{"ABC", "DEF", QStringLiteral("АЯА")}));
   EXPECT_TRUE(QFontInfo(list->font()).fixedPitch());
+  w.show();
+  EXPECT_EQ(kalvo::test::layoutProblems(w).join(u'\n').toStdString(), "");
+  kalvo::test::saveRender(w, QStringLiteral("service-printer-lines"));
 
   ASSERT_TRUE(w.Protocol().QueueCommand(5, 0x8A, 0x12, 0x03));
   w.Address().setConsoleAddress(5);
