@@ -28,6 +28,7 @@ QString status(const char* text) {
 QString linkUnitStatus(const char* text) {
   return QStringLiteral("           ") + QString::fromUtf8(text);  // eleven blanks
 }
+QString linkUnitResetStatus() { return linkUnitStatus("КОМАНДА: СБРОС АДС"); }
 
 std::uint8_t byte(int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 0xFF)); }
 
@@ -223,10 +224,10 @@ CommandPlan planCommand(CommandId id, const AddressInputs& fields,
     case CommandId::AdsOn:
       if (unit == 1) {
         plan.linkUnitOneWarning = true;
-        add(kLinkUnitBase, kCodeControl, 0, 0, linkUnitStatus("КОМАНДА: СБРОС АДС"));
+        add(kLinkUnitBase, kCodeControl, 0, 0, linkUnitResetStatus());
       } else if (const auto dest = linkUnitAddress(unit)) {
         add(kLinkUnitBase, kCodeSwitch, 0, *dest, linkUnitStatus("КОМАНДА: ВКЛЮЧИТЬ АДС"));
-        add(*dest, kCodeControl, 0, 0, linkUnitStatus("КОМАНДА: СБРОС АДС"));
+        add(*dest, kCodeControl, 0, 0, linkUnitResetStatus());
         plan.switchedUnit = unit;
       }
       break;
@@ -242,6 +243,19 @@ CommandPlan planCommand(CommandId id, const AddressInputs& fields,
       break;
   }
   return plan;
+}
+
+std::vector<QueuedFrame> linkUnitResets(const IniFile& settings) {
+  std::vector<QueuedFrame> resets;
+  for (const int unit : {2, 3, 4}) {
+    const QString state =
+        settings.ReadString(settings::linkUnitSection(unit), settings::kState, QString());
+    if (state == settings::kOn) {
+      resets.push_back({*linkUnitAddress(unit), kCodeControl, 0, 0, linkUnitResetStatus()});
+    }
+  }
+  resets.push_back({kLinkUnitBase, kCodeControl, 0, 0, linkUnitResetStatus()});
+  return resets;
 }
 
 }  // namespace kalvo::service

@@ -112,4 +112,8 @@ struct AddressInputs {
 // `system` matters only to the commands that read the detector field.
 CommandPlan planCommand(CommandId id, const AddressInputs& fields, const SystemComposition& system);
 
+// The link units' resets with which the remote mode starts, in the order they are sent: link
+// units 2, 3 and 4 whose stored state ([АДС n] СОСТОЯНИЕ) is "ВКЛ", then link unit 1 always.
+std::vector<QueuedFrame> linkUnitResets(const IniFile& settings);
+
 }  // namespace kalvo::service

@@ -73,6 +73,18 @@ bool ConsoleProtocol::QueueCommand(std::uint8_t dest, std::uint8_t code, std::ui
   return false;
 }
 
+int ConsoleProtocol::clearQueue() {
+  // The command being sent loses its slot: nothing of its exchange may count a try on it.
+  abandonExchange();
+  int dropped = 0;
+  for (CommandSlot& slot : queue_) {
+    if (slot.TriesLeft != 0) ++dropped;
+    slot = CommandSlot{};
+  }
+  queueState_ = 0;
+  return dropped;
+}
+
 void ConsoleProtocol::setMode(CommMode mode) {
   mode_ = mode;
   partial_.clear();
@@ -163,7 +175,8 @@ bool ConsoleProtocol::SendPacket(std::uint8_t dest, std::uint8_t src, std::uint8
     port_.setParity(paMark);
     if (port_.OutFree() > 0) port_.WriteByte(dest);
     runWait(timing_.addressPause, WaitUse::Pause);
-    port_.setParity(paSpace);
+    // A change of mode during the pause has set the new mode's parity: it stays.
+    if (mode_ == CommMode::Local) port_.setParity(paSpace);
     if (abandoned_ || closed_) return false;
   } else {
     port_.WriteByte(dest);

@@ -17,6 +17,10 @@ namespace kalvo::service {
 // Communication mode: the item index of the mode box; None while no mode was chosen.
 enum class CommMode : int { None = -1, Remote = 0, Local = 1, Printer = 2 };
 
+// CommPort1's stored parity, with which the remote and the printer modes start. The local mode
+// sends the address byte with mark parity and the rest with space parity.
+inline constexpr TParity kStoredParity = paNone;
+
 // Colour of the exchange lamp.
 enum class Lamp { ButtonFace, Green, Yellow };
 
@@ -89,6 +93,10 @@ class ConsoleProtocol {
   const std::array<CommandSlot, kQueueSlots>& CommandQueue() const { return queue_; }
   int QueueState() const { return queueState_; }
   void setQueueState(int state) { queueState_ = state; }
+  // Frees every slot (a change of mode: commands meant for the consoles of one mode must not
+  // reach another's); QueueState 0. An exchange under way is abandoned, as by setMode. The
+  // number of commands that were waiting.
+  int clearQueue();
 
   CommMode Mode() const { return mode_; }
   // Abandons an exchange under way; the queue keeps its slots.

@@ -338,10 +338,16 @@ int CommandPages::queueFrames(const CommandPlan& plan) {
 void CommandPages::showQueueFull(bool full) {
   if (full) {
     status_.setWarningText(kQueueFullWarning);
-  } else if (queueFullShown_) {
+  } else if (queueWarningShown_) {
     status_.setWarningText(host_.Protocol().DebugMode() ? kDebugModeWarning : QString());
   }
-  queueFullShown_ = full;
+  queueWarningShown_ = full;
+}
+
+void CommandPages::showDroppedCommands(int count) {
+  if (count == 0) return;
+  status_.setWarningText(kModeChangeDroppedWarning.arg(count));
+  queueWarningShown_ = true;
 }
 
 void CommandPages::runCommand(CommandId id) {
@@ -363,7 +369,7 @@ void CommandPages::OtladOnExecute() {
   const CommandPlan p = plan(CommandId::OtladOn);
   if (!p.refusal.isEmpty()) return;
   status_.setWarningText(kDebugModeWarning);
-  queueFullShown_ = false;
+  queueWarningShown_ = false;
   if (ActivePageIndex() != kDebugPage) setActivePageIndex(kDebugPage);
   queueFrames(p);  // debug mode is on whether or not the frame found a slot
   host_.Protocol().setDebugMode(true);
@@ -376,7 +382,7 @@ void CommandPages::OtladOffExecute() {
   if (!p.refusal.isEmpty()) return;
   host_.Protocol().setDebugMode(false);
   status_.setWarningText(QString());
-  queueFullShown_ = false;
+  queueWarningShown_ = false;
   // Refused by a full queue: the fields and the button stay, so that it can be given again.
   if (queueFrames(p) == 0) return;
   showDebugFields(false);

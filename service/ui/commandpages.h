@@ -35,6 +35,9 @@ class CommandHost {
 
 // The warning field's text while a command found the queue full.
 inline const QString kQueueFullWarning = QStringLiteral("КОМАНДА НЕ ПРИНЯТА: ОЧЕРЕДЬ ПОЛНА");
+// ... and after a change of mode emptied the queue (%1: the commands that were waiting).
+inline const QString kModeChangeDroppedWarning =
+    QStringLiteral("КОМАНД СНЯТО ПРИ СМЕНЕ РЕЖИМА: %1");
 
 // The pages of command buttons on the left of the window, PageControl1: "Управление"
 // (TabSheet1), "Отладка" (TabSheet2, with the debug fields "ПРИЗНАК", "СТАТУС", "ЛИНИЯ":
@@ -84,6 +87,10 @@ class CommandPages : public QWidget {
   // Checks the detector field again against the system at the console address, whose files
   // may have changed since.
   void refreshDetectorCheck();
+
+  // A change of mode emptied the queue of `count` commands: said in the warning field until the
+  // next command is accepted (nothing when there were none).
+  void showDroppedCommands(int count);
 
   // Handlers.
   void ControlPUExecute() { runCommand(CommandId::ControlPU); }
@@ -141,7 +148,7 @@ class CommandPages : public QWidget {
   std::array<QAction*, 16> actions_{};
   bool detectorGood_ = true;
   bool panelCommandsAllowed_ = true;
-  bool queueFullShown_ = false;
+  bool queueWarningShown_ = false;  // full, or emptied by a change of mode
 
   QTabWidget* PageControl1;
   QWidget* TabSheet1;

@@ -123,11 +123,8 @@ void TForm1::buildActions() {
   for (QAction* a : {SetRemove, SetLocal, SetPrinter}) {
     a->setCheckable(true);
     Communication->addAction(a);
-    // The choice of mode from the menu comes with the communication modes; until then these
-    // are disabled, as an action without a handler is.
-    a->setEnabled(false);
   }
-  SetRemove->setChecked(true);
+  SetRemove->setChecked(true);  // as stored, until the settings choose a mode
 
   HelpProgram = makeAction(this, "HelpProgram", QStringLiteral("Помощь"), Qt::Key_F1);
   HelpProgram->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
@@ -214,6 +211,10 @@ void TForm1::wireHandlers() {
   connect(HelpProgram, &QAction::triggered, this, guard(this, [this] { HelpProgramExecute(); }));
   connect(AboutProgram, &QAction::triggered, this, guard(this, [this] { AboutProgramExecute(); }));
   connect(RadioGroup1, &RadioGroup::Click, this, guard(this, [this] { ConectExecute(); }));
+  connect(SetRemove, &QAction::triggered, this, guard(this, [this] { SetRemoveExecute(); }));
+  connect(SetLocal, &QAction::triggered, this, guard(this, [this] { SetLocalExecute(); }));
+  connect(SetPrinter, &QAction::triggered, this, guard(this, [this] { SetPrinterExecute(); }));
+  connect(Timer3, &QTimer::timeout, this, guard(this, [this] { Timer3Timer(); }));
   // A link unit switched by a command shows its new state in the tree.
   connect(pages_, &CommandPages::linkUnitSwitched, this,
           guard(this, [this](int unit, bool on) { tree_->SetLinkUnitIcon(unit, on); }));
@@ -288,6 +289,7 @@ void TForm1::IniCOMExecute(int n) {
   const RefusedPorts refused;
   port_->setOpen(true);  // a port that cannot be opened stays closed; the exchanges then fail
   protocol_->portReopened();
+  portChosen_ = true;
   const QList<QAction*> ports = ComPorts->actions();
   ports[n - 1]->setChecked(true);
   settings_->WriteInteger(settings::kComPort, settings::kNumber, n);
@@ -307,22 +309,6 @@ void TForm1::AboutProgramExecute() {
 
 void TForm1::HelpProgramExecute() {
   shell().openDocument(besideProgram(QStringLiteral("help\\index.html")));
-}
-
-void TForm1::ConectExecute() {
-  // The protocol side of a change of mode: an exchange under way is abandoned, waiting commands
-  // stay in their slots until the next one is queued, and polling runs except for the printer.
-  // Setting up the rest of each mode (link-unit resets, printer capture) comes with the modes.
-  const auto mode = static_cast<CommMode>(CommunicationMode());
-  tree_->startMode(mode);
-  showMode(mode);
-  protocol_->setMode(mode);
-  protocol_->setQueueState(0);
-  if (mode == CommMode::Printer) {
-    Timer2->stop();
-  } else {
-    Timer2->start();
-  }
 }
 
 void TForm1::showMode(CommMode mode) {

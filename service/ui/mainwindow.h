@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "port/consoleport.h"
+#include "service/printer/printercapture.h"
 #include "service/protocol/consoleprotocol.h"
 #include "service/protocol/timing.h"
 #include "service/ui/commandpages.h"
@@ -74,8 +75,22 @@ class TForm1 : public QMainWindow,
   void ExitProgramExecute();
   void AboutProgramExecute();
   void HelpProgramExecute();
-  // Click of RadioGroup1: the communication mode changed.
+  // The menu's choice of a communication mode: RadioGroup1's item index, whose change opens the
+  // mode (choosing the mode already set does nothing).
+  void SetRemoveExecute();
+  void SetLocalExecute();
+  void SetPrinterExecute();
+  // Click of RadioGroup1: the communication mode changed. The tree is emptied, an exchange under
+  // way ends, the commands still queued are dropped (the warning field says how many), the mode
+  // is set up and stored.
   void ConectExecute();
+  // The start of each mode; called only by ConectExecute.
+  void OpenRemoveExecute();
+  void OpenLocalExecute();
+  void OpenPrinterExecute();
+  // The printer capture: the bytes received into printer lines, every Timer3 tick.
+  void Timer3Timer();
+  const PrinterCapture& Printer() const { return printer_; }
   void CommPort1TriggerAvail(int count);
   void Timer2Timer();
   // Every frame received in good order comes here (see ProtocolView::frameReceived).
@@ -138,6 +153,8 @@ class TForm1 : public QMainWindow,
   std::unique_ptr<QtPollTimer> pollTimer_;
   std::unique_ptr<ConsoleProtocol> protocol_;
   bool FirstRun = false;
+  bool portChosen_ = false;  // a COM port was chosen (from the settings or the menu)
+  PrinterCapture printer_;
 
   // The window's own actions, timers and mode box.
   QAction* ExitProgram = nullptr;

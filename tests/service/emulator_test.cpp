@@ -2,17 +2,22 @@
 // pseudo-terminal: the link unit's "!", the consoles' replies and events, and the fault plan.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTreeWidget>
 #include <memory>
 #include <string>
 
+#include "common/inifile.h"
 #include "port/commport.h"
 #include "service/journal/eventrecord.h"
 #include "service/journal/journalline.h"
+#include "service/settings/servicefiles.h"
+#include "service/ui/addressbox.h"
 #include "service/ui/journalarea.h"
 #include "service/ui/mainwindow.h"
 #include "service/ui/serviceport.h"
@@ -87,13 +92,22 @@ QStringList entries(const std::vector<QByteArray>& frames) {
 class Rig {
  public:
   Rig(const FrameConsole::Options& options, int mode, const ServiceTiming& timing,
-      const LineOptions& lineOptions = {})
+      const LineOptions& lineOptions = {}, const std::string& moreSettings = {})
       : console(options), line(kCom, console, lineOptions) {
     qputenv("KALVO_DATA_DIR", folder.path().toLocal8Bit());
     const std::string settings =
-        "[COM-порт]\nНОМЕР=4\n[КОММУНИКАЦИЯ]\nУСТРОЙСТВО=" + std::to_string(mode) + "\n";
+        "[COM-порт]\nНОМЕР=4\n[КОММУНИКАЦИЯ]\nУСТРОЙСТВО=" + std::to_string(mode) + "\n" +
+        moreSettings;
     writeBytes(folder.file(QStringLiteral("KalvoServiceP.ini")), cp1251Lines(settings.c_str()));
     form = std::make_unique<TForm1>(makeServiceCommPort(), timing);
+    // The remote mode starts with link unit 1's reset; what a test looks at comes after it has
+    // been answered.
+    if (mode == static_cast<int>(CommMode::Remote)) {
+      started = runUntil([this] { return queueEmpty() && !form->Protocol().ExchangeUnderWay(); });
+      startFrames = console.frames().size();
+      startJournal = form->Journal().JournalLines().size();
+      startGreetings = console.greetings();
+    }
   }
   ~Rig() {
     form.reset();
@@ -106,11 +120,18 @@ class Rig {
   QString text(const char* panel) const { return find<QLabel>(*form, panel)->text(); }
   QColor lamp() const { return find<TShape>(*form, "Shape1")->BrushColor(); }
 
+  // The journal, the frames heard and the greetings since the mode's start.
   QStringList journal() const {
     QStringList lines;
-    for (const QString& l : form->Journal().JournalLines()) lines << untimed(l);
+    for (const QString& l : form->Journal().JournalLines().mid(startJournal)) lines << untimed(l);
     return lines;
   }
+  std::vector<FrameConsole::Heard> frames() const {
+    std::vector<FrameConsole::Heard> heard = console.frames();
+    heard.erase(heard.begin(), heard.begin() + static_cast<std::ptrdiff_t>(startFrames));
+    return heard;
+  }
+  int greetings() const { return console.greetings() - startGreetings; }
   bool queueEmpty() const {
     for (const CommandSlot& s : form->Protocol().CommandQueue()) {
       if (s.TriesLeft != 0) return false;
@@ -135,6 +156,10 @@ class Rig {
   std::unique_ptr<TForm1> form;
   QStringList states;
   std::vector<QColor> lamps;
+  bool started = true;  // the remote start's reset was answered
+  std::size_t startFrames = 0;
+  qsizetype startJournal = 0;
+  int startGreetings = 0;
 
  private:
   template <class List, class Value>
@@ -156,46 +181,97 @@ FrameConsole::Options consolesBehindALinkUnit() {
   return o;
 }
 
-// At the protocol's own times and the port's own pauses: a command queued in the remote mode goes
-// out as its seven bytes after the link unit's "!" to the reopened port; the reply lands in the
+// At the protocol's own times and the port's own pauses: the remote mode starts with link unit
+// 1's reset, which goes out a poll period after the start, after the "!" to the reopened port. A
+// command queued then goes out as its seven bytes after the next "!"; the reply lands in the
 // journal and frees the slot. A command to the link unit itself is answered by it, and the event
 // that it causes follows the reply in the journal.
 TEST(ServiceEmulatorTest, AQueuedCommandGoesOutAfterTheGreetingAndIsConfirmed) {
+  QElapsedTimer took;
+  took.start();
   Rig rig(consolesBehindALinkUnit(), 0, ServiceTiming{});
   ASSERT_TRUE(rig.line.ok());
   ASSERT_TRUE(rig.line.seesOpens());
+  ASSERT_TRUE(rig.started);
+  // The first tick comes a poll period after the start; the exchange adds the reopen's pauses.
+  EXPECT_GE(took.elapsed(), 1000);
   TForm1& w = rig.w();
   ASSERT_TRUE(w.CommPort1().Open());
   EXPECT_EQ(w.Protocol().Mode(), CommMode::Remote);
+  const QByteArray reset = FrameConsole::frame(32, 0x20, 0x82, 0, 0);
+  const QString unitReply = entry(FrameConsole::frame(0x20, 32, 0x82, 0, 0));
+  ASSERT_EQ(rig.console.frames().size(), 1u);
+  EXPECT_EQ(rig.console.frames()[0].bytes, reset);
+  EXPECT_TRUE(rig.console.frames()[0].greeted);
+  EXPECT_EQ(rig.console.frames()[0].open, 2);
+  EXPECT_EQ(w.Journal().JournalLines().size(), 2);
 
-  QElapsedTimer took;
-  took.start();
   w.Protocol().QueueCommand(5, 0x8A, 0x12, 0x03);
   ASSERT_TRUE(rig.runUntil([&] { return rig.queueEmpty(); }));
   const QByteArray sent = QByteArray::fromHex("0520 8A12 0300 3B");
-  std::vector<FrameConsole::Heard> heard = rig.console.frames();
+  std::vector<FrameConsole::Heard> heard = rig.frames();
   ASSERT_EQ(heard.size(), 1u);
   EXPECT_EQ(heard[0].bytes, sent);
   EXPECT_TRUE(heard[0].greeted);
   EXPECT_TRUE(heard[0].answered);
-  // Opened by the window, then reopened for the frame: greeted each time.
-  EXPECT_EQ(heard[0].open, 2);
-  EXPECT_EQ(rig.console.greetings(), 2);
+  // Opened by the window, reopened for the reset, then for the frame: greeted each time.
+  EXPECT_EQ(heard[0].open, 3);
+  EXPECT_EQ(rig.console.greetings(), 3);
   const QByteArray reply = FrameConsole::frame(0x20, 5, 0x8A, 0x12, 0x03);
   EXPECT_EQ(rig.journal(), QStringList{entry(reply)});
   EXPECT_EQ(find<QLabel>(w, "Panel15")->text(), ConsoleProtocol::kStateNormal);
   EXPECT_EQ(find<TShape>(w, "Shape1")->BrushColor(), kGreen);
-  // The first tick comes a poll period after the start; the exchange adds the reopen's pauses.
-  EXPECT_GE(took.elapsed(), 1000);
 
   w.Protocol().QueueCommand(32, 0x82, 0, 0);
   ASSERT_TRUE(rig.runUntil([&] { return rig.queueEmpty(); }));
-  heard = rig.console.frames();
+  heard = rig.frames();
   ASSERT_EQ(heard.size(), 2u);
-  EXPECT_EQ(heard[1].bytes, FrameConsole::frame(32, 0x20, 0x82, 0, 0));
+  EXPECT_EQ(heard[1].bytes, reset);
   EXPECT_TRUE(heard[1].greeted);
-  const QString unitReply = entry(FrameConsole::frame(0x20, 32, 0x82, 0, 0));
   EXPECT_EQ(rig.journal(), (QStringList{entry(reply), unitReply, unitReply}));
+  EXPECT_EQ(rig.console.discardedBytes(), 0);
+  EXPECT_TRUE(fakeDialogs().messages.empty());
+}
+
+// The remote mode's start against the link unit, with [АДС 2] on, [АДС 3] off and [АДС 4] not
+// stored, and no systems file: an empty tree, and the resets of link units 2 and 1 in this order,
+// each after the "!" to its reopen. Then a registered system's command reaches its console, and
+// its reply and an event that the console sends unasked reach the journal.
+TEST(ServiceEmulatorTest, TheRemoteModeResetsTheLinkUnitsThenServesTheSystems) {
+  ScopedPortTiming portTiming{ScopedPortTiming::withoutPauses()};
+  Rig rig(consolesBehindALinkUnit(), 0, fastTiming(), {},
+          "[АДС 2]\nСОСТОЯНИЕ=ВКЛ\n[АДС 3]\nСОСТОЯНИЕ=ВЫКЛ\n");
+  ASSERT_TRUE(rig.started);
+  TForm1& w = rig.w();
+  EXPECT_EQ(find<QTreeWidget>(w, "TreeView1")->topLevelItemCount(), 0);
+  const std::vector<FrameConsole::Heard> resets = rig.console.frames();
+  ASSERT_EQ(resets.size(), 2u);
+  EXPECT_EQ(resets[0].bytes, FrameConsole::frame(34, 0x20, 0x82, 0, 0));
+  EXPECT_EQ(resets[1].bytes, FrameConsole::frame(32, 0x20, 0x82, 0, 0));
+  for (std::size_t i = 0; i < resets.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(resets[i].greeted);
+    EXPECT_TRUE(resets[i].answered);
+    EXPECT_EQ(resets[i].open, static_cast<int>(i) + 2);  // the window's open, then a reopen each
+  }
+
+  const QString config = rig.folder.file(QStringLiteral("башня.cnf"));
+  writeBytes(config, cp1251Lines("[СИСТЕМА]\nАДРЕС=05\n[ПРИБОРЫ]\nПУ-П=-8\nППКП1=-8\n"));
+  w.Settings().WriteString(settings::kAddress, settings::addressKey(5), config);
+  w.Address().setConsoleAddress(5);
+  find<QAction>(w, "ControlPU")->trigger();
+  ASSERT_TRUE(rig.runUntil([&] { return rig.queueEmpty() && !w.Protocol().ExchangeUnderWay(); }));
+  const std::vector<FrameConsole::Heard> heard = rig.frames();
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].bytes, FrameConsole::frame(5, 0x20, 0x82, 0, 0));
+  EXPECT_TRUE(heard[0].greeted);
+  const QString reply = entry(FrameConsole::frame(0x20, 5, 0x82, 0, 0));
+  EXPECT_EQ(rig.journal(), QStringList{reply});
+
+  const QByteArray fire = FrameConsole::eventFrame(5, 0x94, 0x11, 0x04);
+  ASSERT_TRUE(rig.console.sendRaw(fire));
+  ASSERT_TRUE(rig.runUntil([&] { return rig.journal().size() == 2; }));
+  EXPECT_EQ(rig.journal(), (QStringList{reply, entry(fire)}));
   EXPECT_EQ(rig.console.discardedBytes(), 0);
   EXPECT_TRUE(fakeDialogs().messages.empty());
 }
@@ -218,8 +294,8 @@ TEST_P(ServiceFaultTest, TheCommandIsTriedAgainUntilAGoodReplyOrFourFailures) {
   ScopedPortTiming portTiming{ScopedPortTiming::withoutPauses()};
   Rig rig(consolesBehindALinkUnit(), 0, fastTiming());
   ASSERT_TRUE(rig.line.seesOpens());
-  // The plan starts with the first reopen, after the window's own open was greeted.
-  ASSERT_TRUE(rig.runUntil([&] { return rig.console.greetings() == 1; }));
+  // The plan starts with the first reopen after the start's reset.
+  ASSERT_TRUE(rig.started);
   rig.console.planAcks(c.acks);
   rig.console.planReplies(c.replies);
   TForm1& w = rig.w();
@@ -236,7 +312,7 @@ TEST_P(ServiceFaultTest, TheCommandIsTriedAgainUntilAGoodReplyOrFourFailures) {
   std::vector<QByteArray> expectedHeard(static_cast<std::size_t>(sentTries), first);
   expectedHeard.push_back(second);
   std::vector<QByteArray> heard;
-  for (const FrameConsole::Heard& h : rig.console.frames()) {
+  for (const FrameConsole::Heard& h : rig.frames()) {
     heard.push_back(h.bytes);
     EXPECT_TRUE(h.greeted);
   }
@@ -311,8 +387,8 @@ TEST(ServiceEmulatorTest, EventFramesReachTheJournalEachOnce) {
   // Nothing is taken as a frame before the first exchange. Its frame carries those bytes too.
   w.Protocol().QueueCommand(13, 0x11, 0x13, 0xFF);
   ASSERT_TRUE(rig.runUntil([&] { return rig.queueEmpty(); }));
-  ASSERT_EQ(rig.console.frames().size(), 1u);
-  EXPECT_EQ(rig.console.frames()[0].bytes, QByteArray::fromHex("0D20 1113 FF00 AF"));
+  ASSERT_EQ(rig.frames().size(), 1u);
+  EXPECT_EQ(rig.frames()[0].bytes, QByteArray::fromHex("0D20 1113 FF00 AF"));
   // The confirmation (code 0x91) is nothing to journal.
   EXPECT_EQ(rig.journal(), QStringList{});
 
@@ -414,6 +490,7 @@ TEST(ServiceEmulatorTest, DebugRequestsAreAnsweredByBothKindsOfConsole) {
     debugging.debugLine = 12;
     options.consoles = {debugging};
     Rig rig(options, 0, fastTiming());
+    ASSERT_TRUE(rig.started);
     rig.console.planReplies({step(Fault::BadBlockChecksum)});
     TForm1& w = rig.w();
     find<QSpinBox>(w, "SpinEdit2")->setValue(9);
@@ -429,7 +506,7 @@ TEST(ServiceEmulatorTest, DebugRequestsAreAnsweredByBothKindsOfConsole) {
     // Neither reply is an event to journal (the older one's code 0x8E is none).
     EXPECT_EQ(rig.journal(), QStringList{});
     const QByteArray request = FrameConsole::frame(9, 0x20, 0x0E, 0x00, 0x29);
-    const std::vector<FrameConsole::Heard> heard = rig.console.frames();
+    const std::vector<FrameConsole::Heard> heard = rig.frames();
     // A block checksum is there to fail only in the older console's reply.
     ASSERT_EQ(heard.size(), older ? 2u : 1u);
     for (const FrameConsole::Heard& h : heard) EXPECT_EQ(h.bytes, request);

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include "common/inifile.h"
 #include "common/paths.h"
 #include "common/widgets/radiogroup.h"
+#include "service/ui/addressbox.h"
 #include "service/ui/commandpages.h"
 #include "service/ui/mainwindow.h"
 #include "service/ui/statusline.h"
@@ -683,6 +685,155 @@ TEST_F(ServiceWindowTest, PausesAndTimeOutsOnTheLineAreNeverShorterThanTheirValu
     EXPECT_GE(opens[i] - opens[i - 1], timing.linkCheckTimeout + timing.pollPeriod) << i;
   }
   EXPECT_TRUE(fake->sent.empty());
+  EXPECT_TRUE(fakeDialogs().messages.empty());
+}
+
+int queuedCommands(const TForm1& w) {
+  int n = 0;
+  for (const CommandSlot& s : const_cast<TForm1&>(w).Protocol().CommandQueue()) {
+    n += s.TriesLeft != 0 ? 1 : 0;
+  }
+  return n;
+}
+
+// A change of mode from the menu, in every order: the commands still queued (the remote start's
+// reset among them) are dropped and the warning field says how many; the new mode's timers,
+// parity, port lines and tick; the mode is stored. Choosing the mode already set does nothing.
+TEST_F(ServiceWindowTest, EveryChangeOfModeStartsTheNewModeWithAnEmptyQueue) {
+  const char* const actions[] = {"SetRemove", "SetLocal", "SetPrinter"};
+  ServiceTiming timing;
+  timing.pollPeriod = 1h;  // nothing leaves on its own: the queue stays as the modes leave it
+  for (int from = 0; from < 3; ++from) {
+    for (int to = 0; to < 3; ++to) {
+      SCOPED_TRACE(testing::Message() << "mode " << from << " to " << to);
+      TempFolder caseFolder;
+      useFolder(caseFolder.path());
+      writeSettings(
+          ("[COM-порт]\nНОМЕР=1\n[КОММУНИКАЦИЯ]\nУСТРОЙСТВО=" + std::to_string(from) + "\n")
+              .c_str());
+      TForm1& w = open(timing);
+      const int startResets = from == 0 ? 1 : 0;  // link unit 1
+      ASSERT_EQ(queuedCommands(w), startResets);
+      ASSERT_TRUE(w.Protocol().QueueCommand(5, 0x8A, 0x12, 0x03));
+      ASSERT_TRUE(w.Protocol().QueueCommand(7, 0x84, 0x00, 0x01));
+      fake->setParity(paMark);  // what an exchange may leave
+      const int opens = fake->opens;
+
+      find<QAction>(w, actions[to])->trigger();
+      EXPECT_EQ(w.CommunicationMode(), to);
+      EXPECT_EQ(static_cast<int>(w.Protocol().Mode()), to);
+      EXPECT_TRUE(find<QAction>(w, actions[to])->isChecked());
+      EXPECT_EQ(w.Settings().ReadInteger(QStringLiteral("КОММУНИКАЦИЯ"),
+                                         QStringLiteral("УСТРОЙСТВО"), -1),
+                to);
+      if (from == to) {
+        EXPECT_EQ(queuedCommands(w), startResets + 2);
+        EXPECT_EQ(fake->Parity(), paMark);
+        EXPECT_EQ(find<QLabel>(w, "Panel17")->text(), QString());
+        form.reset();
+        continue;
+      }
+      EXPECT_EQ(queuedCommands(w), to == 0 ? 1 : 0);
+      // The remote start names its resets; what was dropped is named no more.
+      EXPECT_EQ(find<QLabel>(w, "Panel13")->text(),
+                to == 0 ? QStringLiteral("           КОМАНДА: СБРОС АДС") : QString());
+      EXPECT_EQ(find<QLabel>(w, "Panel17")->text(), kModeChangeDroppedWarning.arg(startResets + 2));
+      if (from == 0 && to == 1) {
+        w.show();
+        EXPECT_EQ(kalvo::test::layoutProblems(w).join(u'\n').toStdString(), "");
+        kalvo::test::saveRender(w, QStringLiteral("service-mode-dropped"));
+        kalvo::test::saveRender(*find<QMenu>(w, "MenuCommunication"),
+                                QStringLiteral("service-mode-menu"));
+      }
+      EXPECT_EQ(find<QTimer>(w, "Timer2")->isActive(), to != 2);
+      EXPECT_EQ(find<QTimer>(w, "Timer3")->isActive(), to == 2);
+      EXPECT_EQ(fake->Parity(), to == 1 ? paSpace : paNone);
+      EXPECT_TRUE(fake->Open());
+      // The printer mode reopens the port with DTR and RTS on; the others leave it as it is.
+      EXPECT_EQ(fake->opens, opens + (to == 2 ? 1 : 0));
+      if (to == 2) {
+        EXPECT_TRUE(fake->DTR());
+        EXPECT_TRUE(fake->RTS());
+        EXPECT_EQ(find<TShape>(w, "Shape1")->BrushColor(),
+                  w.Status().palette().color(QPalette::Button));
+      }
+      // The next command accepted clears the warning.
+      if (to != 2) {
+        w.Address().setConsoleAddress(5);
+        find<QAction>(w, "ControlPU")->trigger();
+        EXPECT_EQ(find<QLabel>(w, "Panel17")->text(), QString());
+      }
+      form.reset();
+    }
+  }
+  EXPECT_TRUE(fakeDialogs().messages.empty());
+}
+
+// The local mode's address byte goes with mark parity and the rest with space; a change of mode
+// during the pause between them leaves the new mode's parity on the line.
+TEST_F(ServiceWindowTest, AChangeOfModeDuringTheAddressPauseKeepsTheNewModesParity) {
+  writeSettings("[COM-порт]\nНОМЕР=1\n[КОММУНИКАЦИЯ]\nУСТРОЙСТВО=1\n");
+  ServiceTiming timing = ServiceTiming{}.scaled(0.02);
+  timing.addressPause = 60s;
+  TForm1& w = open(timing);
+  fake->writerDelay = 1ms;
+  bool changed = false;
+  fake->onSent = [&](std::uint8_t) {
+    if (changed) return;
+    changed = true;
+    QTimer::singleShot(10ms, &w, [&w] { find<QAction>(w, "SetRemove")->trigger(); });
+  };
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return changed && w.CommunicationMode() == 0 && !w.Protocol().ExchangeUnderWay(); },
+      20000));
+  ASSERT_EQ(fake->sent.size(), 1u);
+  EXPECT_EQ(fake->sent[0].parity, paMark);
+  EXPECT_EQ(fake->Parity(), paNone);
+  EXPECT_TRUE(fakeDialogs().messages.empty());
+}
+
+// The printer mode shows what the console prints, a line at each CR, every printer tick; it sends
+// nothing, whatever is queued. The local mode stops the capture: what comes then is not shown.
+TEST_F(ServiceWindowTest, ThePrinterModeShowsThePrintedLinesAndSendsNothing) {
+  writeSettings("[COM-порт]\nНОМЕР=1\n[КОММУНИКАЦИЯ]\nУСТРОЙСТВО=2\n");
+  const ServiceTiming timing = ServiceTiming{}.scaled(0.1);
+  TForm1& w = open(timing);
+  fake->writerDelay = 1ms;
+  const auto* timer3 = find<QTimer>(w, "Timer3");
+  EXPECT_EQ(ServiceTiming{}.printerPeriod, 500ms);
+  EXPECT_EQ(timer3->interval(), 50);
+  EXPECT_EQ(timer3->timerType(), Qt::PreciseTimer);
+  const auto* list = find<QListWidget>(w, "ListBox1");
+  const auto lines = [list] {
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+    return texts;
+  };
+  fake->receive({'A', 'B', 'C', '\r', '\n', 'D', 'E'});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == 1; }, 10000));
+  QTest::qWait(200);  // "DE" waits for its CR across the ticks
+  fake->receive({'F', '\r', 0x80, 0x9F, 0xC0, '\r'});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == 3; }, 10000));
+  EXPECT_EQ(lines(), (QStringList{"ABC", "DEF", QStringLiteral("АЯА")}));
+  EXPECT_TRUE(QFontInfo(list->font()).fixedPitch());
+  w.show();
+  EXPECT_EQ(kalvo::test::layoutProblems(w).join(u'\n').toStdString(), "");
+  kalvo::test::saveRender(w, QStringLiteral("service-printer-lines"));
+
+  ASSERT_TRUE(w.Protocol().QueueCommand(5, 0x8A, 0x12, 0x03));
+  w.Address().setConsoleAddress(5);
+  find<QAction>(w, "ControlPU")->trigger();
+  const int opens = fake->opens;
+  QTest::qWait(10 * timing.pollPeriod.count());
+  EXPECT_TRUE(fake->sent.empty());
+  EXPECT_EQ(fake->opens, opens);
+
+  find<QAction>(w, "SetLocal")->trigger();
+  EXPECT_FALSE(timer3->isActive());
+  fake->receive({'X', 'Y', 'Z', '\r'});
+  QTest::qWait(5 * timing.printerPeriod.count());
+  EXPECT_EQ(list->count(), 3);
+  EXPECT_FALSE(list->isVisible());
   EXPECT_TRUE(fakeDialogs().messages.empty());
 }
 

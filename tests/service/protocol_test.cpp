@@ -509,6 +509,7 @@ TEST_F(ProtocolTest, ModeChangeOrClosingDuringAWaitAbandonsTheExchange) {
         proto.shutdown();
       } else {
         proto.setMode(CommMode::Remote);  // what the window does on a change of mode
+        p.setParity(paNone);
         proto.setQueueState(0);
         t.start();
         proto.Timer2Timer();  // a tick now must not start a second exchange
@@ -520,7 +521,8 @@ TEST_F(ProtocolTest, ModeChangeOrClosingDuringAWaitAbandonsTheExchange) {
     EXPECT_EQ(proto.CommandQueue()[0].TriesLeft, 4);
     EXPECT_EQ(v.lamps, std::vector<Lamp>{Lamp::ButtonFace});
     EXPECT_EQ(vc.refusedWaits, 0);
-    EXPECT_EQ(p.Parity(), paSpace);
+    // The new mode's parity stays; closed, the local exchange leaves its space parity.
+    EXPECT_EQ(p.Parity(), c.closing ? paSpace : paNone);
     EXPECT_FALSE(proto.ExchangeUnderWay());
     EXPECT_EQ(t.isActive(), !c.closing);
     vc.advance(5000ms);

@@ -135,6 +135,9 @@ class SystemsTreeTest : public ::testing::Test {
                                            [] { return milliseconds(0); });
     fake = port.get();
     form = std::make_unique<TForm1>(std::move(port));
+    // The remote start's link-unit resets are kept apart from the commands under test.
+    startResets = queued();
+    form->Protocol().clearQueue();
     return *form;
   }
 
@@ -188,6 +191,7 @@ class SystemsTreeTest : public ::testing::Test {
 
   TempFolder folder;
   QString data;
+  std::vector<Slot> startResets;
   FakePort* fake = nullptr;
   std::unique_ptr<TForm1> form;
 };
@@ -215,6 +219,7 @@ TEST_F(SystemsTreeTest, TheRemoteModeReadsTheSystemsFileWithTheIconOfEachLevel) 
                    "1:Корпус Б:20", "0:АДС X:25", "1:Корпус В:20"}));
   EXPECT_EQ(systems().Popup(), find<QMenu>("PopupMenu1"));
   EXPECT_FALSE(find<QAction>("OpenConfig")->isEnabled());
+  EXPECT_EQ(startResets, (std::vector<Slot>{{32, 0x82, 0, 0}}));  // link unit 2 is off
   EXPECT_EQ(tree()->editTriggers(), QAbstractItemView::NoEditTriggers);
   EXPECT_TRUE(fakeDialogs().messages.empty());
 

@@ -37,6 +37,8 @@ class FakePort final : public ConsolePort {
   void setParity(TParity parity) override { parity_ = parity; }
   void setDTR(bool on) override { dtr_ = on; }
   void setRTS(bool on) override { rts_ = on; }
+  bool DTR() const { return dtr_; }
+  bool RTS() const { return rts_; }
   void WriteByte(std::uint8_t b) override;
   int Write(const std::uint8_t* data, int count) override;
   std::uint8_t ReadByte() override;

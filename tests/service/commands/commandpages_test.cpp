@@ -80,6 +80,10 @@ class CommandWindowTest : public ::testing::Test {
     registerSystem(7, "ППКП1=-8\n");
     registerSystem(8, "ППКП1=-4\nППКП2=-8\n");
     registerSystem(9, "ППКП1=НЕТ\nППКП2=-8\n");
+    // The remote mode starts with link unit 1's reset; the commands under test come after it.
+    EXPECT_TRUE(sendAll());
+    EXPECT_EQ(hexTexts(frames), std::vector<std::string>{"20 20 82 00 00 00 3D"});
+    frames.clear();
   }
   void TearDown() override {
     form.reset();

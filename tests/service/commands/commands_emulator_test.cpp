@@ -74,10 +74,24 @@ TEST_P(CommandEmulatorTest, ACommandReachesTheConsoleAndItsReplyTheJournal) {
   std::vector<QByteArray> handedOver;
   QObject::connect(&w, &TForm1::frameHandedOver,
                    [&](const ReceivedFrame& f) { handedOver.push_back(bytesOf(f)); });
+  // The remote mode starts with link unit 1's reset; the command comes after its answer.
+  std::size_t startFrames = 0;
+  if (remote) {
+    ASSERT_TRUE(processUntil(
+        [&] {
+          const std::vector<FrameConsole::Heard> heard = emulator.frames();
+          return heard.size() == 1 && heard[0].answered && !w.Protocol().ExchangeUnderWay();
+        },
+        20s));
+    EXPECT_EQ(emulator.frames()[0].bytes, FrameConsole::frame(32, 0x20, 0x82, 0, 0));
+    startFrames = 1;
+    handedOver.clear();
+  }
   const auto heardCommands = [&] {
     std::vector<FrameConsole::Heard> commands;
-    for (const FrameConsole::Heard& h : emulator.frames()) {
-      if (h.bytes.at(2) != 0) commands.push_back(h);  // the local mode's link checks aside
+    const std::vector<FrameConsole::Heard> heard = emulator.frames();
+    for (std::size_t i = startFrames; i < heard.size(); ++i) {
+      if (heard[i].bytes.at(2) != 0) commands.push_back(heard[i]);  // the local link checks aside
     }
     return commands;
   };
