@@ -257,6 +257,8 @@ int CommandPages::ActivePageIndex() const { return PageControl1->currentIndex();
 void CommandPages::setActivePageIndex(int index) { PageControl1->setCurrentIndex(index); }
 
 void CommandPages::showMode(CommMode mode) {
+  printerMode_ = mode == CommMode::Printer;
+  updateEnabled();
   if (mode != CommMode::Remote && mode != CommMode::Local) return;
   PageControl1->setTabVisible(2, mode == CommMode::Remote);
   setActivePageIndex(0);
@@ -302,9 +304,13 @@ void CommandPages::applyDetectorCheck(const DetectorCheck& check) {
 // NOLINTNEXTLINE(readability-make-member-function-const): it changes the actions it points to
 void CommandPages::updateEnabled() {
   for (const CommandUi& c : commandTable()) {
-    if (!readsDetectorField(c.id)) continue;
-    const bool panel = c.id == CommandId::PPKPOn || c.id == CommandId::PPKPOff;
-    commandAction(c.id)->setEnabled(detectorGood_ && (!panel || panelCommandsAllowed_));
+    // The printer mode only listens: a command given there would show as given and never go out.
+    bool enabled = !printerMode_;
+    if (readsDetectorField(c.id)) {
+      const bool panel = c.id == CommandId::PPKPOn || c.id == CommandId::PPKPOff;
+      enabled = enabled && detectorGood_ && (!panel || panelCommandsAllowed_);
+    }
+    commandAction(c.id)->setEnabled(enabled);
   }
 }
 

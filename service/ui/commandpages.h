@@ -148,6 +148,7 @@ class CommandPages : public QWidget {
   std::array<QAction*, 16> actions_{};
   bool detectorGood_ = true;
   bool panelCommandsAllowed_ = true;
+  bool printerMode_ = false;
   bool queueWarningShown_ = false;  // full, or emptied by a change of mode
 
   QTabWidget* PageControl1;

@@ -820,9 +820,14 @@ TEST_F(ServiceWindowTest, ThePrinterModeShowsThePrintedLinesAndSendsNothing) {
   EXPECT_EQ(kalvo::test::layoutProblems(w).join(u'\n').toStdString(), "");
   kalvo::test::saveRender(w, QStringLiteral("service-printer-lines"));
 
+  // The commands are off: one given here would show as given and never go out.
+  for (QAction* command : w.Pages().CommandActions()) {
+    EXPECT_FALSE(command->isEnabled()) << command->objectName().toStdString();
+  }
   ASSERT_TRUE(w.Protocol().QueueCommand(5, 0x8A, 0x12, 0x03));
   w.Address().setConsoleAddress(5);
   find<QAction>(w, "ControlPU")->trigger();
+  EXPECT_EQ(find<QLabel>(w, "Panel13")->text(), QString());
   const int opens = fake->opens;
   QTest::qWait(10 * timing.pollPeriod.count());
   EXPECT_TRUE(fake->sent.empty());
@@ -830,6 +835,7 @@ TEST_F(ServiceWindowTest, ThePrinterModeShowsThePrintedLinesAndSendsNothing) {
 
   find<QAction>(w, "SetLocal")->trigger();
   EXPECT_FALSE(timer3->isActive());
+  EXPECT_TRUE(find<QAction>(w, "ControlPU")->isEnabled());
   fake->receive({'X', 'Y', 'Z', '\r'});
   QTest::qWait(5 * timing.printerPeriod.count());
   EXPECT_EQ(list->count(), 3);
