@@ -553,13 +553,23 @@ class IniDocument {
   }
 
   void clear() {
-    sections_.clear();
-    reindex();
-    pending_.clear();
-    unreadable_ = false;
-    dirty_ = true;
-    cleared_ = true;
+    emptyInMemory();
     flush();
+  }
+
+  // A batch that starts from an empty document; what it builds replaces the file whole.
+  void beginReplacement() {
+    beginBatch();
+    emptyInMemory();
+  }
+
+  // Ends a replacement without writing: the document is the file again.
+  void abandonReplacement() {
+    if (batchDepth_ > 0 && --batchDepth_ > 0) return;
+    pending_.clear();
+    dirty_ = false;
+    cleared_ = false;
+    load();
   }
 
   void beginBatch() {
@@ -671,6 +681,16 @@ class IniDocument {
   // The line before an insertion point needs a line end; only the file's last line can lack one.
   static void terminateLineBefore(IniSection& s, std::size_t at) {
     if (at > 0 && s.lines[at - 1].eol.isEmpty()) s.lines[at - 1].eol = kCrLf;
+  }
+
+  // The document empty, to be written as such over whatever the file holds.
+  void emptyInMemory() {
+    sections_.clear();
+    reindex();
+    pending_.clear();
+    unreadable_ = false;
+    dirty_ = true;
+    cleared_ = true;
   }
 
   void guardWritable() const {
@@ -1026,6 +1046,18 @@ IniFile::Batch::~Batch() {
 }
 
 void IniFile::Batch::commit() {
+  if (!open_) return;
+  open_ = false;
+  doc_->endBatch(true);
+}
+
+IniFile::Replacement::Replacement(IniFile& file) : doc_(file.doc_) { doc_->beginReplacement(); }
+
+IniFile::Replacement::~Replacement() {
+  if (open_) doc_->abandonReplacement();
+}
+
+void IniFile::Replacement::commit() {
   if (!open_) return;
   open_ = false;
   doc_->endBatch(true);
