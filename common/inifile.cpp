@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "errors.h"
@@ -433,6 +434,21 @@ struct IniMemoryStore::Files {
   unsigned long long nextGeneration = 1;
 };
 
+// Index of folded names. Qt's string hash (SipHash where the processor's AES is not used) was
+// most of the time of a long run of writes; this one is a seeded FNV-1a over the UTF-16 units.
+struct NameHash {
+  std::size_t operator()(const QString& name) const noexcept {
+    static const auto seed = static_cast<std::size_t>(qGlobalQHashSeed());
+    std::size_t h = 14695981039346656037ULL ^ seed;
+    for (const QChar c : name) {
+      h ^= c.unicode();
+      h *= 1099511628211ULL;
+    }
+    return h;
+  }
+};
+using NameIndex = std::unordered_map<QString, int, NameHash>;
+
 struct IniLine {
   QByteArray text;    // without its line end
   QByteArray eol;     // as found; empty only for a last line without one
@@ -445,7 +461,7 @@ struct IniSection {
   std::vector<IniLine> lines;  // the header line first when hasHeader
   int keyCount = 0;
   // First line of each key, built once a lookup meets a long section ([ЗОНА] has 256 keys).
-  QHash<QString, int> keyIndex;
+  NameIndex keyIndex;
   bool indexed = false;
 };
 
@@ -553,13 +569,23 @@ class IniDocument {
   }
 
   void clear() {
-    sections_.clear();
-    reindex();
-    pending_.clear();
-    unreadable_ = false;
-    dirty_ = true;
-    cleared_ = true;
+    emptyInMemory();
     flush();
+  }
+
+  // A batch that starts from an empty document; what it builds replaces the file whole.
+  void beginReplacement() {
+    beginBatch();
+    emptyInMemory();
+  }
+
+  // Ends a replacement without writing: the document is the file again.
+  void abandonReplacement() {
+    if (batchDepth_ > 0 && --batchDepth_ > 0) return;
+    pending_.clear();
+    dirty_ = false;
+    cleared_ = false;
+    load();
   }
 
   void beginBatch() {
@@ -620,8 +646,18 @@ class IniDocument {
   }
 
   IniSection* findSection(const QString& folded) {
-    const auto it = index_.constFind(folded);
-    return it == index_.cend() ? nullptr : &sections_[static_cast<std::size_t>(it.value())];
+    // A run of writes goes to one section: the last one found is looked at first.
+    if (lastSection_ >= 0 && lastSection_ < static_cast<int>(sections_.size())) {
+      IniSection& last = sections_[static_cast<std::size_t>(lastSection_)];
+      if (last.folded.size() == folded.size() &&
+          (last.folded.constData() == folded.constData() || last.folded == folded)) {
+        return &last;
+      }
+    }
+    const auto it = index_.find(folded);
+    if (it == index_.end()) return nullptr;
+    lastSection_ = it->second;
+    return &sections_[static_cast<std::size_t>(it->second)];
   }
 
   // Index of the first line of the key in the section, or -1.
@@ -636,26 +672,27 @@ class IniDocument {
     }
     if (!s.indexed) {
       s.keyIndex.clear();
-      s.keyIndex.reserve(2 * static_cast<qsizetype>(s.keyCount));
+      s.keyIndex.reserve(2 * static_cast<std::size_t>(s.keyCount));
       for (std::size_t i = 0; i < s.lines.size(); ++i) {
         const QString& k = s.lines[i].foldedKey;
-        if (!k.isEmpty() && !s.keyIndex.contains(k)) s.keyIndex.insert(k, static_cast<int>(i));
+        if (!k.isEmpty()) s.keyIndex.emplace(k, static_cast<int>(i));  // the first one wins
       }
       s.indexed = true;
     }
-    return s.keyIndex.value(folded, -1);
+    const auto it = s.keyIndex.find(folded);
+    return it == s.keyIndex.end() ? -1 : it->second;
   }
 
   void reindex() {
     index_.clear();
+    lastSection_ = -1;
     order_.clear();
     for (std::size_t i = 0; i < sections_.size(); ++i) indexSection(i);
   }
 
   void indexSection(std::size_t i) {
     const IniSection& s = sections_[i];
-    if (!s.hasHeader || index_.contains(s.folded)) return;
-    index_.insert(s.folded, static_cast<int>(i));
+    if (!s.hasHeader || !index_.emplace(s.folded, static_cast<int>(i)).second) return;
     order_.push_back(static_cast<int>(i));
   }
 
@@ -671,6 +708,16 @@ class IniDocument {
   // The line before an insertion point needs a line end; only the file's last line can lack one.
   static void terminateLineBefore(IniSection& s, std::size_t at) {
     if (at > 0 && s.lines[at - 1].eol.isEmpty()) s.lines[at - 1].eol = kCrLf;
+  }
+
+  // The document empty, to be written as such over whatever the file holds.
+  void emptyInMemory() {
+    sections_.clear();
+    reindex();
+    pending_.clear();
+    unreadable_ = false;
+    dirty_ = true;
+    cleared_ = true;
   }
 
   void guardWritable() const {
@@ -732,7 +779,7 @@ class IniDocument {
       s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at),
                       IniLine{c.line, kCrLf, c.key});
       ++s->keyCount;
-      if (s->indexed) s->keyIndex.insert(c.key, static_cast<int>(at));
+      if (s->indexed) s->keyIndex.emplace(c.key, static_cast<int>(at));
       return true;
     }
     terminateLastLine();
@@ -906,7 +953,8 @@ class IniDocument {
   NameCache<2> sectionNames_;
   NameCache<8> keyNames_;
   std::vector<IniSection> sections_;
-  QHash<QString, int> index_;       // first section of each name
+  NameIndex index_;                 // first section of each name
+  int lastSection_ = -1;            // the section found last, while sections_ keeps its order
   std::vector<int> order_;          // those sections in file order
   std::vector<IniChange> pending_;  // changes not yet in the file
   FileStamp stamp_;                 // of the file as the document last read or wrote it
@@ -1026,6 +1074,18 @@ IniFile::Batch::~Batch() {
 }
 
 void IniFile::Batch::commit() {
+  if (!open_) return;
+  open_ = false;
+  doc_->endBatch(true);
+}
+
+IniFile::Replacement::Replacement(IniFile& file) : doc_(file.doc_) { doc_->beginReplacement(); }
+
+IniFile::Replacement::~Replacement() {
+  if (open_) doc_->abandonReplacement();
+}
+
+void IniFile::Replacement::commit() {
   if (!open_) return;
   open_ = false;
   doc_->endBatch(true);

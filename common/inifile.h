@@ -91,6 +91,23 @@ class IniFile {
     bool open_ = true;
   };
 
+  // Builds the file's new contents from nothing, in memory; commit() replaces the file with them
+  // in one step (temporary file, synced, renamed over it). Ended without commit (an exception on
+  // the way), it drops what it built: the file keeps every byte, and every object bound to it
+  // sees it as it is. Batches of the file opened meanwhile join it; it is not begun inside one.
+  class Replacement {
+   public:
+    explicit Replacement(IniFile& file);
+    ~Replacement();
+    Replacement(const Replacement&) = delete;
+    Replacement& operator=(const Replacement&) = delete;
+    void commit();
+
+   private:
+    std::shared_ptr<IniDocument> doc_;
+    bool open_ = true;
+  };
+
  private:
   QString path_;
   std::shared_ptr<IniDocument> doc_;

@@ -67,8 +67,8 @@ QString newConfigPath(const QString& chosen) {
   return changeFileExt(chosen, QStringLiteral(".cnf"));
 }
 
-void removeDetectorTables(const QString& configFile) {
-  for (int device = 0; device < kDeviceCount; ++device) {
+void removeDetectorTables(const QString& configFile, int firstDevice) {
+  for (int device = firstDevice; device < kDeviceCount; ++device) {
     const QString table = detectorTablePath(configFile, device);
     const QFileInfo info(table);
     if (!info.exists() && !info.isSymLink()) continue;

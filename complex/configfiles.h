@@ -31,10 +31,10 @@ QString detectorTablePath(const QString& configFile, int device);
 // ".cnf" in any letter case is kept as typed.
 QString newConfigPath(const QString& chosen);
 
-// Deletes the detector tables .tb0 to .tb8 of a configuration, so that a new configuration under
-// an old name starts without the old detectors. Throws FileWriteError for a table that exists
-// and cannot be removed.
-void removeDetectorTables(const QString& configFile);
+// Deletes the detector tables of a configuration from .tb<firstDevice> to .tb8, so that a new
+// configuration under an old name starts without the old detectors. Throws FileWriteError for a
+// table that exists and cannot be removed.
+void removeDetectorTables(const QString& configFile, int firstDevice = 0);
 
 // Writes the skeleton of a new configuration, key by key, into an empty file: [СИСТЕМА],
 // [АДРЕС ПУ-П], [ПРИБОРЫ] (the console with consoleLineCount, every panel absent),

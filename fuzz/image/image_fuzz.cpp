@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -37,7 +38,7 @@ kalvo::ConfigImage imageOf(const uint8_t* data, size_t size) {
     return image;
   }
   kalvo::ConfigImage image;
-  for (size_t i = 0; i < size && i < kalvo::kImageSize; ++i) image.set(i, data[i]);
+  std::copy_n(data, std::min(size, kalvo::kImageSize), image.bytes().begin());
   return image;
 }
 

@@ -505,6 +505,49 @@ TEST_F(IniFileTest, BatchLeftByAnErrorStillWritesWhatItHeld) {
   EXPECT_EQ(bytes(), cp1251Lines("[S]\nK=1\n"));
 }
 
+// A replacement builds the new contents in memory; the file changes once, whole, at its commit.
+TEST_F(IniFileTest, ReplacementReplacesTheWholeFileOnlyAtItsCommit) {
+  const QByteArray old = cp1251Lines("[OLD]\nK=1\n");
+  struct Case {
+    const char* name;
+    bool otherWriter;  // another program rewrote the file meanwhile
+    bool commit;
+    QByteArray after;
+  } cases[] = {
+      {"committed", false, true, cp1251Lines("[S]\nK=2\nL=3\n")},
+      {"committed over another writer", true, true, cp1251Lines("[S]\nK=2\nL=3\n")},
+      {"left by an error", false, false, old},
+      {"left by an error after another writer", true, false, cp1251Lines("[X]\nK=9\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeBytes(path(), old);
+    IniFile ini(path());
+    const IniFile other(path());
+    try {
+      IniFile::Replacement replacement(ini);
+      ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("2"));
+      {
+        IniFile::Batch batch(ini);  // joins the replacement
+        ini.WriteString(QStringLiteral("S"), QStringLiteral("L"), QStringLiteral("3"));
+        batch.commit();
+      }
+      EXPECT_EQ(bytes(), old);
+      EXPECT_EQ(other.ReadSections(), QStringList{QStringLiteral("S")});
+      if (c.otherWriter) writeBytes(path(), cp1251Lines("[X]\nK=9\n"));
+      if (!c.commit) throw Error(QStringLiteral("stop"));
+      replacement.commit();
+    } catch (const Error&) {
+    }
+    EXPECT_EQ(bytes(), c.after);
+    // Every bound object sees the file as it now is, and goes on writing to it.
+    EXPECT_EQ(other.ReadSections().size(), 1);
+    ini.WriteString(QStringLiteral("T"), QStringLiteral("K"), QStringLiteral("4"));
+    EXPECT_EQ(bytes(), c.after + cp1251Lines("[T]\nK=4\n"));
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral(".tower.cnf.kalvo-tmp"))));
+  }
+}
+
 TEST_F(IniFileTest, CreateEmptyEmptiesEveryBoundObject) {
   given("[S]\nK=1\n");
   IniFile ini(path());

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -20,8 +21,6 @@
 namespace kalvo {
 namespace {
 
-// "ЗОНА" of a group relay, "ГРУППА/ЗОНА" of a group mode: group number - 1.
-constexpr int kMaxGroupIndex = kGroupCount - 1;
 constexpr std::size_t kSmokeFixedObjects = kSmokeFixedObjectKeys.size();
 
 std::span<const std::uint8_t> bankOf(const ConfigImage& image) { return image.range(ConfigBank); }
@@ -45,7 +44,8 @@ struct RelayKeys {
 // Name of zone number index + 1, as the file holds it.
 using ZoneName = std::function<QString(int index)>;
 
-// The keys of a relay record with a mode, or none when a field lies outside its key's domain.
+// The keys of a relay record with a mode, or none when its delay lies outside its key's domain.
+// The group byte is kept as read, also past group 8: the encoder writes it back as it stands.
 std::optional<RelayKeys> relayKeys(const TRelayRecord& record, const ZoneName& zoneName) {
   RelayKeys keys;
   keys.mode = record.mode;
@@ -55,7 +55,6 @@ std::optional<RelayKeys> relayKeys(const TRelayRecord& record, const ZoneName& z
   keys.extinguishing = record.extinguishing;
   if (keys.delay > kMaxDelay) return std::nullopt;
   if (relayModeUsesGroup(record.mode)) {
-    if (record.group > kMaxGroupIndex) return std::nullopt;
     keys.group = record.group;
   } else if (relayModeUsesZone(record.mode)) {
     QString name = zoneName(record.zone);
@@ -200,17 +199,34 @@ ImageDecoder::ImageDecoder(const ConfigImage& image, const ImageLayout& layout, 
     : image_(image), layout_(layout), config_(configIni) {}
 
 void ImageDecoder::DecodeAll() {
-  IniFile::CreateEmpty(config_.FileName());
-  IniFile::Batch batch(config_);
-  config_.WriteString(kSystemSection, kSystemNameKey, kReadSystemName);
-  config_.WriteString(kConsoleAddressSection, kAddressKey, kReadConsoleAddress);
-  DecodeDeviceList();
-  DecodeZoneNames();
-  DecodeLinesAndOutputs();
-  DecodeScenarios();
-  DecodeDirections();
-  DecodeSmokeSections();
-  batch.commit();
+  // Nothing reaches the disk before the whole image is decoded: a program stopped on the way
+  // keeps the configuration saved under that name as it was.
+  IniFile::Replacement replacement(config_);
+  keepTables_ = true;
+  try {
+    config_.WriteString(kSystemSection, kSystemNameKey, kReadSystemName);
+    config_.WriteString(kConsoleAddressSection, kAddressKey, kReadConsoleAddress);
+    DecodeDeviceList();
+    DecodeZoneNames();
+    DecodeLinesAndOutputs();
+    DecodeScenarios();
+    DecodeDirections();
+    DecodeSmokeSections();
+    commitTables();
+    replacement.commit();
+  } catch (...) {
+    tables_.clear();  // unwritten tables are dropped, their files kept
+    keepTables_ = false;
+    throw;
+  }
+  keepTables_ = false;
+  // Tables left by an older configuration of that name would show detectors of absent devices.
+  removeDetectorTables(config_.FileName(), layout_.panelCount + 1);
+}
+
+void ImageDecoder::commitTables() {
+  for (Table& table : tables_) table.replacement->commit();
+  tables_.clear();
 }
 
 void ImageDecoder::DecodeDeviceList() {
@@ -240,19 +256,13 @@ void ImageDecoder::DecodeZoneNames() {
   batch.commit();
 }
 
-void ImageDecoder::DecodeLinesAndOutputs() {
-  IniFile::Batch batch(config_);
-  const ZoneName zones = [this](int index) { return zoneName(index); };
+void ImageDecoder::decodeTables(const std::function<QString(int)>& zones) {
   const auto bank = bankOf(image_);
-
   for (int device = 0; device <= layout_.panelCount; ++device) {
-    const QString path = detectorTablePath(config_.FileName(), device);
-    if (sameFile(path, config_.FileName())) {
-      throw Error(QStringLiteral("Таблица датчиков %1 совпадает с файлом конфигурации").arg(path));
-    }
-    IniFile::CreateEmpty(path);
-    IniFile table(path);
-    IniFile::Batch tableBatch(table);
+    Table& built = tables_.emplace_back();
+    built.ini = std::make_unique<IniFile>(detectorTablePath(config_.FileName(), device));
+    built.replacement = std::make_unique<IniFile::Replacement>(*built.ini);
+    IniFile& table = *built.ini;
     const int first = layout_.firstLineIndex(device);
     for (int index = first; index <= layout_.lastLineIndexOf(device); ++index) {
       const int line = index - first + 1;
@@ -270,7 +280,25 @@ void ImageDecoder::DecodeLinesAndOutputs() {
         table.WriteString(section, kDetectorTextKey, keys->text);
       }
     }
-    tableBatch.commit();
+  }
+}
+
+void ImageDecoder::DecodeLinesAndOutputs() {
+  IniFile::Batch batch(config_);
+  const ZoneName zones = [this](int index) { return zoneName(index); };
+  const auto bank = bankOf(image_);
+
+  for (int device = 0; device <= layout_.panelCount; ++device) {
+    const QString path = detectorTablePath(config_.FileName(), device);
+    if (sameFile(path, config_.FileName())) {
+      throw Error(QStringLiteral("Таблица датчиков %1 совпадает с файлом конфигурации").arg(path));
+    }
+  }
+  try {
+    decodeTables(zones);
+  } catch (...) {
+    tables_.clear();  // unwritten tables are dropped, their files kept
+    throw;
   }
 
   for (int unit = 1; unit <= kRelayUnitCount; ++unit) {
@@ -327,6 +355,7 @@ void ImageDecoder::DecodeLinesAndOutputs() {
       }
     }
   }
+  if (!keepTables_) commitTables();
   batch.commit();
 }
 
@@ -338,10 +367,11 @@ void ImageDecoder::DecodeScenarios() {
     if (!record || !record->present()) continue;
     const int modeNumber = record->mode();
     const auto mode = scenarioModeFromNumber(modeNumber);
-    if (mode && scenarioModeUsesGroup(*mode) && record->groupOrZone > kMaxGroupIndex) continue;
     const QString section = scenarioSection(number);
     if (mode) {
       config_.WriteInteger(section, kScenarioModeKey, modeNumber);
+      // As read, also a group past 8: the screens show such a value without changing it, and
+      // the encoder writes the byte back as it stands.
       if (scenarioModeUsesGroup(*mode) || scenarioModeUsesZone(*mode)) {
         config_.WriteInteger(section, kScenarioGroupZoneKey, record->groupOrZone);
       }

@@ -3,8 +3,12 @@
 #include <QString>
 #include <array>
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
+#include "common/inifile.h"
 #include "configurator/image/configimage.h"
 #include "configurator/image/imagelayout.h"
 
@@ -13,10 +17,9 @@
 // Every place is found through the one layout that ValidateImage (imagecheck.h) accepted; every
 // number read from the image is bounded before it is used: a record that points outside the
 // composition, the text area or its value form's domain is skipped, never followed, so the files
-// hold only values that parse as their forms.
+// hold only values that parse as their forms. The group byte of a relay or a scenario is the one
+// value kept as read whatever it holds: the encoder writes it back byte for byte.
 namespace kalvo {
-
-class IniFile;
 
 // Texts that a read writes into the new configuration before the decoders run.
 inline const QString kReadSystemName = QStringLiteral("КАЛВО");
@@ -27,10 +30,13 @@ class ImageDecoder {
   // The image and the layout must outlive the decoder; configIni is the new configuration file.
   ImageDecoder(const ConfigImage& image, const ImageLayout& layout, IniFile& configIni);
 
-  // The whole decoding of a read, writing the configuration file once: empties configIni's file,
-  // writes [СИСТЕМА] "НАИМЕНОВАНИЕ" and [АДРЕС ПУ-П] "АДРЕС", then runs the six decoders below
-  // in this order. A write that fails throws (FileWriteError, or Error for a detector table named
-  // like the configuration file); what was written until then stays written.
+  // The whole decoding of a read: a new configuration in configIni's file, from nothing:
+  // [СИСТЕМА] "НАИМЕНОВАНИЕ" and [АДРЕС ПУ-П] "АДРЕС", then the six decoders below in this order.
+  // The files are built in memory and each replaces the old one in one step once the whole image
+  // is decoded: the detector tables, then the configuration file; then the tables of devices
+  // that the image does not hold are removed. A failure on the way (Error for a detector table
+  // named like the configuration file) leaves every file as it was; a write that fails throws
+  // FileWriteError, and the files replaced before it stay replaced.
   void DecodeAll();
 
   // [ПРИБОРЫ]: the console and the present panels, " -4" or " -8".
@@ -39,8 +45,8 @@ class ImageDecoder {
   // [ПЛАН ЗОНЫ ] and [БКА] keys.
   void DecodeZoneNames();
   // One detector table per device (".tb" and the device digit beside the configuration file,
-  // created anew), the line relays, the relay-unit relays, the address modules and the older
-  // smoke links.
+  // each replaced whole at the end, or at the end of DecodeAll when that runs it), the line
+  // relays, the relay-unit relays, the address modules and the older smoke links.
   void DecodeLinesAndOutputs();
   // [СЦЕНАРИЙ nn] from the menu bank's scenario table.
   void DecodeScenarios();
@@ -61,10 +67,21 @@ class ImageDecoder {
   const ZoneNames& zoneNames();
   QString zoneName(int index);  // of zone number index + 1; empty outside 0 to 255
 
+  // A detector table being built, until it replaces its file.
+  struct Table {
+    std::unique_ptr<IniFile> ini;
+    std::unique_ptr<IniFile::Replacement> replacement;
+  };
+  // The detector tables of the present devices, into tables_; the line relays into the file.
+  void decodeTables(const std::function<QString(int)>& zoneName);
+  void commitTables();
+
   const ConfigImage& image_;
   const ImageLayout& layout_;
   IniFile& config_;
   std::optional<ZoneNames> zoneNames_;
+  std::vector<Table> tables_;
+  bool keepTables_ = false;  // DecodeAll replaces the tables with the configuration file
 };
 
 // Image address of the scenario table in an image read from the console (0x9300).

@@ -276,7 +276,8 @@ TEST_F(ScenarioScreenTest, GroupOrZoneIsChosenByItsStoredIndexNotByItsName) {
   open(
       "[СЦЕНАРИЙ 01]\nРЕЖИМ=6\nГРУППА/ЗОНА=2\n[СЦЕНАРИЙ 02]\nРЕЖИМ=7\nГРУППА/ЗОНА=3\n"
       "[СЦЕНАРИЙ 03]\nРЕЖИМ=7\nГРУППА/ЗОНА=255\n[СЦЕНАРИЙ 04]\nРЕЖИМ=6\nГРУППА/ЗОНА=256\n"
-      "[СЦЕНАРИЙ 05]\nРЕЖИМ=4\n[СЦЕНАРИЙ 06]\nРЕЖИМ=5\nГРУППА/ЗОНА=6\n");
+      "[СЦЕНАРИЙ 05]\nРЕЖИМ=4\n[СЦЕНАРИЙ 06]\nРЕЖИМ=5\nГРУППА/ЗОНА=6\n"
+      "[СЦЕНАРИЙ 07]\nРЕЖИМ=4\nГРУППА/ЗОНА=12\n");
   // Zone 4 renamed on the alarm screen and not yet written.
   form.Alarm->StringGrid1->setCells(1, 4, QStringLiteral("ШЛЮЗ"));
   EXPECT_EQ(row(2), QStringList({"2ПОЖ. В ЗОНЕ", "ТАМБУР", ""}));
@@ -308,7 +309,8 @@ TEST_F(ScenarioScreenTest, GroupOrZoneIsChosenByItsStoredIndexNotByItsName) {
   EXPECT_EQ(row(2), QStringList({"2ПОЖ. В ЗОНЕ", "ШЛЮЗ", ""}));
 
   // A stored value that names no entry shows as the list shows it and stays unless changed.
-  for (const int n : {4, 5}) {
+  EXPECT_EQ(row(7), QStringList({"ПОЖАР В ГРУППЕ", "13", ""}));  // a group past 8, as read
+  for (const int n : {4, 5, 7}) {
     SCOPED_TRACE(n);
     const QStringList stored = section(n);
     openRow(n);

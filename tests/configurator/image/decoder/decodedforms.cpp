@@ -171,7 +171,8 @@ void checkRelay(Checker& c, const QString& path, const Section& s) {
       c.check(path, section, key, v, mode != RelayMode::None);
     } else if (key == kRelayZoneKey) {
       if (relayModeUsesGroup(mode)) {
-        c.check(path, section, key, v, between(v, 0, 7));
+        // The group byte as read: groups past 8 too.
+        c.check(path, section, key, v, between(v, 0, 255));
       } else {
         c.check(path, section, key, v, relayModeUsesZone(mode) && plainText(v, kZoneNameLength));
       }
@@ -196,9 +197,7 @@ void checkScenario(Checker& c, const QString& path, const Section& s) {
     if (key == kScenarioModeKey) {
       c.check(path, section, key, v, between(v, 1, 7));
     } else if (key == kScenarioGroupZoneKey) {
-      c.check(path, section, key, v,
-              (mode == 4 || mode == 5) ? between(v, 0, 7)
-                                       : (mode == 6 || mode == 7) && between(v, 0, 255));
+      c.check(path, section, key, v, mode >= 4 && mode <= 7 && between(v, 0, 255));
     } else if (key == kScenarioDirectionKey) {
       c.check(path, section, key, v, between(v, 1, 8));
     } else if (key == kScenarioValveKey) {

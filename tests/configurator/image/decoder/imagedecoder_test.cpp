@@ -146,10 +146,12 @@ TEST(ImageDecoder, WritesTheFilesOfASmallConsoleByteForByte) {
 TEST(ImageDecoder, CompositionAndDetectorTablesFollowTheLineTable) {
   test::TempFolder folder;
   const QString cnf = folder.file(QStringLiteral("obj.cnf"));
-  // A table of an earlier configuration is replaced; one of a device the image lacks is kept.
+  // A table of an earlier configuration is replaced; those of devices the image lacks go.
   test::writeBytes(folder.file(QStringLiteral("obj.tb1")),
                    test::crlfLines({"[И11-01]", "ТИП=БКА"}));
   test::writeBytes(folder.file(QStringLiteral("obj.tb5")), "old");
+  test::writeBytes(folder.file(QStringLiteral("obj.tb8")), "old");
+  test::writeBytes(folder.file(QStringLiteral("obj.tb9")), "not a device's");
   test::decodeImage(ImageBuilder(composition(8, {8, 4})).image(), cnf);
 
   const QByteArray file = test::readBytes(cnf);
@@ -162,8 +164,10 @@ TEST(ImageDecoder, CompositionAndDetectorTablesFollowTheLineTable) {
     EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("obj.tb%1").arg(device))));
   }
   EXPECT_EQ(test::readBytes(folder.file(QStringLiteral("obj.tb1"))), QByteArray());
-  EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("obj.tb3"))));
-  EXPECT_EQ(test::readBytes(folder.file(QStringLiteral("obj.tb5"))), "old");
+  for (int device = 3; device <= 8; ++device) {
+    EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("obj.tb%1").arg(device))));
+  }
+  EXPECT_EQ(test::readBytes(folder.file(QStringLiteral("obj.tb9"))), "not a device's");
 }
 
 // ---- Detector slots
@@ -274,8 +278,11 @@ const RelayCase kRelayCases[] = {
      QStringList{"РЕЖИМ=2 В ГРУППЕ", "ЗОНА=7", "ЗАДЕРЖКА=0"}},
     {"no mode", {0x80, 0x00, 0x00, 0x00}, std::nullopt},
     {"no mode, other bits", {0x0D, 0x05, 0x03, 0x10}, std::nullopt},
-    // Outside the domains of "ЗОНА" (group 0 to 7) and "ЗАДЕРЖКА" (0 to 255): skipped.
-    {"group 9", {0xC1, 0x00, 0x08, 0x00}, std::nullopt},
+    // A group past 8 is kept as read, for the encoder to write back.
+    {"group byte 0xFE",
+     {0xC1, 0x00, 0xFE, 0x00},
+     QStringList{"РЕЖИМ=1 В ГРУППЕ", "ЗОНА=254", "ЗАДЕРЖКА=0"}},
+    // Outside the domain of "ЗАДЕРЖКА" (0 to 255): skipped.
     {"delay 256", {0xA1, 0x00, 0x00, 0x80}, std::nullopt},
 };
 
@@ -424,11 +431,15 @@ TEST(ImageDecoder, ScenarioStepsAndModes) {
   anyZone.modeByte = 0x71;
   anyZone.groupOrZone = 255;
   b.scenario(64, anyZone);
-  TScenarioRecord badGroup;
-  badGroup.modeByte = 0x51;
-  badGroup.groupOrZone = 8;
-  badGroup.steps[0] = {false, 0x00, 0x3E, 0};
-  b.scenario(5, badGroup);
+  TScenarioRecord group9;  // a group past 8, kept as read with its steps
+  group9.modeByte = 0x51;
+  group9.groupOrZone = 8;
+  group9.steps[0] = {false, 0x00, 0x3E, 0};
+  b.scenario(5, group9);
+  TScenarioRecord groupFF = group9;
+  groupFF.modeByte = 0x41;
+  groupFF.groupOrZone = 0xFF;
+  b.scenario(6, groupFF);
 
   const Decoded d(b.image());
   const IniFile ini(d.cnf());
@@ -440,7 +451,10 @@ TEST(ImageDecoder, ScenarioStepsAndModes) {
   EXPECT_EQ(keyLines(ini, scenarioSection(3)), (QStringList{"РЕЖИМ=2"}));
   EXPECT_EQ(keyLines(ini, scenarioSection(64)), (QStringList{"РЕЖИМ=7", "ГРУППА/ЗОНА=255"}));
   EXPECT_FALSE(ini.SectionExists(scenarioSection(4)));
-  EXPECT_FALSE(ini.SectionExists(scenarioSection(5)));  // group 9 is no group
+  EXPECT_EQ(keyLines(ini, scenarioSection(5)),
+            (QStringList{"РЕЖИМ=5", "ГРУППА/ЗОНА=8", "ШАГ 01=ПУ-П /01/ВКЛ /000"}));
+  EXPECT_EQ(keyLines(ini, scenarioSection(6)),
+            (QStringList{"РЕЖИМ=4", "ГРУППА/ЗОНА=255", "ШАГ 01=ПУ-П /01/ВКЛ /000"}));
   EXPECT_EQ(test::checkDecodedForms(d.cnf()), QStringList());
 }
 
@@ -605,9 +619,30 @@ TEST(ImageDecoder, DecodingTwiceGivesTheSameFiles) {
   EXPECT_EQ(test::readBytes(folder.file(QStringLiteral("obj.tb1"))), table);
 }
 
-TEST(ImageDecoder, ATableThatCannotBeWrittenStopsTheDecoding) {
+// The files of an earlier configuration of that name, to be replaced by a read.
+struct OldFiles {
+  explicit OldFiles(const test::TempFolder& folder) : folder_(folder) {
+    for (const auto& [name, bytes] : files) test::writeBytes(folder.file(name), bytes);
+  }
+  void expectKept() const {
+    for (const auto& [name, bytes] : files) {
+      EXPECT_EQ(test::readBytes(folder_.file(name)), bytes) << name.toStdString();
+    }
+  }
+  const std::vector<std::pair<QString, QByteArray>> files = {
+      {QStringLiteral("obj.cnf"), test::crlfLines({"[СИСТЕМА]", "НАИМЕНОВАНИЕ=СТАРАЯ"})},
+      {QStringLiteral("obj.tb0"), test::crlfLines({"[И01-01]", "ТИП=РУЧНОЙ"})},
+      {QStringLiteral("obj.tb5"), test::crlfLines({"[И51-01]", "ТИП=РУЧНОЙ"})},
+  };
+
+ private:
+  const test::TempFolder& folder_;
+};
+
+TEST(ImageDecoder, ATableThatCannotBeWrittenStopsTheDecodingBeforeTheConfigurationFile) {
   ImageBuilder b(composition(8, {8}));
   test::TempFolder folder;
+  const OldFiles old(folder);
   ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("obj.tb1")));  // in the table's way
   const QString cnf = folder.file(QStringLiteral("obj.cnf"));
   const ImageCheck check = ValidateImage(b.image());
@@ -618,11 +653,34 @@ TEST(ImageDecoder, ATableThatCannotBeWrittenStopsTheDecoding) {
   } catch (const Error& e) {
     EXPECT_EQ(e.message(), QStringLiteral("Unable to write to %1").arg(folder.file("obj.tb1")));
   }
-  // What was decoded before the failure is in the file.
-  const IniFile written(cnf);
-  EXPECT_EQ(written.ReadString(kDevicesSection, deviceKey(1), {}), "-8");
-  EXPECT_TRUE(written.SectionExists(kZoneSection));
-  EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("obj.tb0"))));
+  // The configuration file and the table of the absent panel 5 are as they were; only the
+  // console's table, replaced before the failure, is new.
+  EXPECT_EQ(test::readBytes(cnf), old.files[0].second);
+  EXPECT_EQ(test::readBytes(folder.file(QStringLiteral("obj.tb5"))), old.files[2].second);
+  EXPECT_EQ(config.ReadString(kSystemSection, kSystemNameKey, {}), QStringLiteral("СТАРАЯ"));
+  EXPECT_TRUE(IniFile(folder.file(QStringLiteral("obj.tb0"))).ReadSections().isEmpty());
+}
+
+// A decoding stopped before its end (here by a detector table named like the configuration
+// file) leaves every file of the configuration saved under that name byte for byte.
+TEST(ImageDecoder, ADecodingStoppedOnTheWayLeavesTheOldFilesWhole) {
+  test::TempFolder folder;
+  const OldFiles old(folder);
+  const QString misnamed = folder.file(QStringLiteral("obj.tb1"));  // panel 1's table
+  const QByteArray misnamedBytes = test::crlfLines({"[ПРИБОРЫ]", "ПУ-П=-4"});
+  test::writeBytes(misnamed, misnamedBytes);
+  ImageBuilder b(composition(8, {8}));
+  b.detector(0, 1, 1, 1, 0, test::ansi(QStringLiteral("ВХОД")));
+  const ImageCheck check = ValidateImage(b.image());
+  IniFile config(misnamed);
+  EXPECT_THROW(ImageDecoder(b.image(), *check.layout, config).DecodeAll(), Error);
+  old.expectKept();
+  EXPECT_EQ(test::readBytes(misnamed), misnamedBytes);
+  // Every object bound to the file sees it as it is, and writes to it as before.
+  EXPECT_EQ(config.ReadString(kDevicesSection, deviceKey(0), {}), QStringLiteral("-4"));
+  EXPECT_FALSE(config.SectionExists(kZoneSection));
+  config.WriteString(kDevicesSection, deviceKey(1), QStringLiteral("-8"));
+  EXPECT_EQ(test::readBytes(misnamed), test::crlfLines({"[ПРИБОРЫ]", "ПУ-П=-4", "ППКП1=-8"}));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "configurator/image/encoder/imageencoder.h"
 #include "tests/configurator/image/decoder/decodedforms.h"
 #include "tests/configurator/image/decoder/decodertest.h"
+#include "tests/configurator/image/decoder/imagebuilder.h"
 #include "tests/support/testfiles.h"
 
 namespace kalvo {
@@ -339,6 +340,39 @@ TEST(ImageRoundTrip, CanonicalConfigurationsEncodeAgainToTheSameBytes) {
     ASSERT_EQ(compare(first, second, scenarios), "same");
     ASSERT_EQ(test::checkDecodedForms(read), QStringList());
   }
+}
+
+// A group byte past group 8, in a relay or a scenario, goes back into the console as it came.
+TEST(ImageRoundTrip, GroupBytesPastGroupEightComeBackAsRead) {
+  test::ImageBuilder b(Composition{8, {4}});
+  b.lineRelay(0, 1, test::relayFromBytes(0xC1, 0x00, 20, 0x00));
+  b.unitRelay(1, 1, test::relayFromBytes(0xD1, 0x00, 0xFE, 0x02));
+  TModuleRecord module;
+  module.relay = test::relayFromBytes(0x41, 0x00, 8, 0x00);
+  module.lineIndex = 9;
+  module.zeroBasedAddress = 4;
+  b.module(1, module);
+  TScenarioRecord scenario;
+  scenario.modeByte = 0x41;
+  scenario.groupOrZone = 12;
+  scenario.steps[0] = {false, 0x00, 0x3E, 0};
+  b.scenario(1, scenario);
+  scenario.modeByte = 0x51;
+  scenario.groupOrZone = 0xFF;
+  b.scenario(2, scenario);
+
+  test::TempFolder folder;
+  const QString read = folder.file(QStringLiteral("read.cnf"));
+  test::decodeImage(b.image(), read);
+  const ConfigImage again = encodeForRead(read);
+  const ImageLayout& layout = b.layout();
+  EXPECT_EQ(compare(b.image(), again, {layout.lineRelayAddress(0), TRelayRecord::kSize}), "same");
+  EXPECT_EQ(compare(b.image(), again, {layout.relayUnitRecord(1, 1), TRelayRecord::kSize}), "same");
+  EXPECT_EQ(compare(b.image(), again, {layout.moduleRecord(1), TModuleRecord::kSize}), "same");
+  EXPECT_EQ(
+      compare(b.image(), again, {kReadScenarioTable, TScenarioRecord::kSize * kScenarioCount}),
+      "same");
+  EXPECT_EQ(test::checkDecodedForms(read), QStringList());
 }
 
 TEST(ImageRoundTrip, ArbitraryConfigurationsDecodeTheSameTwice) {
