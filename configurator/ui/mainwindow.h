@@ -103,9 +103,9 @@ class TForm1 : public QMainWindow, public ScreenHost {
 
   // Writes the zone names typed in the zone grid to the configuration they were typed for. Called
   // before the zone grid is refilled and before another configuration is bound: the read from the
-  // console calls it before it starts. When they cannot be written, the
-  // error comes with the question whether to discard them: true when the caller may go on (the
-  // names written, nothing typed, or the names discarded), false when the user keeps them.
+  // console calls it before it starts. When they cannot be written, the error comes with the
+  // question whether to discard them: true when the caller may go on (the names written, nothing
+  // typed, or the names discarded), false when the user keeps them.
   bool SaveTypedZoneNames();
 
   // Shows the detector table of device 0..8 (as the device's button does).

@@ -13,6 +13,7 @@
 #include "configurator/ui/stringgrid.h"
 #include "tests/support/fakeservices.h"
 #include "tests/support/testfiles.h"
+#include "tests/support/widgetcheck.h"
 
 namespace kalvo {
 namespace {
@@ -215,11 +216,13 @@ TEST_F(AlarmScreenTest, LongStoredZoneNameIsKeptUntilTheUserChangesIt) {
          commit(e);
        }},
   };
+  form.show();
   for (const Leave& l : leaves) {
     SCOPED_TRACE(l.how);
     QLineEdit* editor = editZone(1);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), pumps);
+    test::saveRender(form, QStringLiteral("alarm_long_zone_name"));
     l.leave(editor);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
