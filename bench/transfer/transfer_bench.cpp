@@ -89,7 +89,7 @@ class BenchWindow final : public kalvo::TransferWindow {
     source_ = std::make_unique<kalvo::FileEncoderSource>(state.ConfigFile);
     return *source_;
   }
-  void saveTypedZoneNames() override {}
+  bool saveTypedZoneNames() override { return true; }
   const kalvo::FileDialogOptions& saveDialog() override { return dialog; }
   void openConfiguration(const QString&) override {}
 

@@ -56,6 +56,9 @@ void ConsoleTransfer::WriteConfigExecute() {
 
 void ConsoleTransfer::ReadConfigExecute() {
   if (running_) return;
+  // Names typed for the configuration open now go to it before the read can bind another; names
+  // that cannot be written and that the user keeps leave the screens as they are.
+  if (!window_.saveTypedZoneNames()) return;
   const RunScope run(*this);
   ReadSequence(exchange_, window_).Run();
 }

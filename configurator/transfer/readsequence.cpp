@@ -38,8 +38,6 @@ bool ReadSequence::saveRead(const QString& configFile) {
     return false;
   }
 
-  // Names typed for the configuration open until now go to it before another is bound.
-  window_.saveTypedZoneNames();
   ConfigState& state = window_.configState();
   state.Bind(configFile);
   ImageDecoder(image, *check.layout, *state.ConfigIni).DecodeAll();

@@ -39,8 +39,9 @@ class TransferWindow {
   // What the image build reads from the screens: the write reads all of it (every present
   // device's table through the grid's loader) before the build starts.
   virtual EncoderSource& encoderSource() = 0;
-  // Writes zone names typed for the configuration open now, before a read creates another.
-  virtual void saveTypedZoneNames() = 0;
+  // Writes zone names typed for the configuration open now, before a read starts. False when they
+  // could not be written and the user keeps them: the read does not start.
+  virtual bool saveTypedZoneNames() = 0;
   virtual const FileDialogOptions& saveDialog() = 0;  // SaveDialog1
   // Opens the configuration read from the console and focuses the zone grid.
   virtual void openConfiguration(const QString& configFile) = 0;

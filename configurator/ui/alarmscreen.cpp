@@ -1,6 +1,5 @@
 #include "configurator/ui/alarmscreen.h"
 
-#include <QAbstractItemDelegate>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -123,9 +122,9 @@ AlarmScreen::AlarmScreen(ConfigState& state, ScreenHost& host, QWidget* parent)
   StringGrid1->OnGetEditMask = [this](int col, int row) {
     return StringGrid1GetEditMask(col, row);
   };
-  // A name pasted into the cell editor comes without a typed character: a committed edit marks the
-  // names as changed too.
-  connect(StringGrid1->itemDelegate(), &QAbstractItemDelegate::commitData, this,
+  // Only a name that the user changed marks the names as changed: an editor opened and left as
+  // it was must not write the names back.
+  connect(StringGrid1, &StringGrid::cellEdited, this,
           guard(this, [this] { state_.ZoneNamesChanged = true; }));
   auto* zones = new QVBoxLayout(GroupBox2);
   zones->addWidget(StringGrid1);
@@ -223,7 +222,6 @@ QString AlarmScreen::StringGrid1GetEditMask(int, int) const {
 
 void AlarmScreen::StringGrid1KeyPress(QChar& key) {
   key = key == QChar(u'\u2116') ? QChar() : cp1251::toUpper(key);  // "№" is dropped
-  state_.ZoneNamesChanged = true;
 }
 
 // NOLINTNEXTLINE(readability-make-member-function-const): it opens the element dialog

@@ -78,8 +78,8 @@ class AlarmScreen : public ConfigScreen {
 
   // The zone grid's edit mask: twelve positions of any character.
   QString StringGrid1GetEditMask(int col, int row) const;
-  // A character typed into the zone grid: upper case, "№" dropped; any key marks the zone names
-  // as changed.
+  // A character typed into the zone grid: upper case, "№" dropped. The names count as changed
+  // once an edit changes a cell (StringGrid::cellEdited), not at each key.
   void StringGrid1KeyPress(QChar& key);
 
   // The detector grid opens the element dialog on the detector of the current row.

@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <exception>
 
 #include "common/errors.h"
 #include "common/guard.h"
@@ -53,6 +54,8 @@ namespace kalvo {
 namespace {
 
 const QString kRecoverySuffix = QStringLiteral(" +  rus.lng");
+const QString kDiscardZoneNames =
+    QStringLiteral("Не удалось сохранить имена зон. Отказаться от введённых имён?");
 
 // Hourglass while a configuration is loaded; back to normal also when the load fails.
 class WaitCursor {
@@ -115,7 +118,7 @@ class TransferView final : public TransferWindow, public EncoderSource {
   }
   bool scenarioModesPresent() override { return form_.Scenarios->HasScenarioModes(); }
   EncoderSource& encoderSource() override { return *this; }
-  void saveTypedZoneNames() override { form_.SaveTypedZoneNames(); }
+  bool saveTypedZoneNames() override { return form_.SaveTypedZoneNames(); }
   const FileDialogOptions& saveDialog() override { return form_.SaveDialog1; }
   void openConfiguration(const QString& configFile) override {
     form_.OpenConfigFile(configFile);
@@ -386,7 +389,7 @@ void TForm1::setFileActions(bool open, bool read, bool transfer) {
 
 void TForm1::NewConfigExecute() {
   // Names typed for the configuration open now go to it before anything changes.
-  SaveTypedZoneNames();
+  if (!SaveTypedZoneNames()) return;
 
   PageControl1->setCurrentIndex(0);
   PageControl1->show();
@@ -451,13 +454,13 @@ void TForm1::FileOpen1Execute() {
 }
 
 void TForm1::FileOpen1Accept(const QString& fileName) {
-  state_.ConfigPath = fileName;
-  OpenConfigFile(state_.ConfigPath);
+  // The open binds the file, which sets ConfigPath; an open stopped for kept zone names leaves it.
+  OpenConfigFile(fileName);
   Alarm->StringGrid1->setFocus();
 }
 
 void TForm1::OpenConfigFile(const QString& path) {
-  SaveTypedZoneNames();
+  if (!SaveTypedZoneNames()) return;
   state_.Bind(path);
 
   PageControl1->setCurrentIndex(0);
@@ -500,10 +503,21 @@ void TForm1::OpenConfigFile(const QString& path) {
   }
 }
 
-void TForm1::SaveTypedZoneNames() {
-  if (!state_.ZoneNamesChanged || !state_.HasConfig()) return;
-  writeZoneNames(*state_.ConfigIni, Alarm->ZoneNames());
+bool TForm1::SaveTypedZoneNames() {
+  if (!state_.ZoneNamesChanged || !state_.HasConfig()) return true;
+  try {
+    writeZoneNames(*state_.ConfigIni, Alarm->ZoneNames());
+  } catch (const std::exception& e) {
+    // A folder removed or made read-only would otherwise hold New, Open, the read and Exit for
+    // good: the user may give the names up.
+    const QString text = QString::fromUtf8(e.what()) + QStringLiteral("\n\n") + kDiscardZoneNames;
+    if (dialogs().messageBox(this, text, kErrorCaption, MsgIcon::Warning, MsgYes | MsgNo) !=
+        MsgYes) {
+      return false;
+    }
+  }
   state_.ZoneNamesChanged = false;
+  return true;
 }
 
 void TForm1::ShowPanelTable(int device) { Alarm->ShowPanelTable(device); }
@@ -536,7 +550,8 @@ QStringList TForm1::ZoneNames() const { return Alarm->ZoneNames(); }
 
 void TForm1::ReloadZoneNames() {
   if (!state_.HasConfig()) return;
-  SaveTypedZoneNames();
+  // Names the user keeps stay on the grid.
+  if (!SaveTypedZoneNames()) return;
   Alarm->SetZoneNames(readZoneNames(*state_.ConfigIni));
 }
 
@@ -590,12 +605,13 @@ void TForm1::AboutConfigExecute() {
   about.exec();
 }
 
-void TForm1::FormClose() {
+bool TForm1::FormClose() {
   if (state_.ZoneNamesChanged && state_.HasConfig()) {
-    SaveTypedZoneNames();
+    if (!SaveTypedZoneNames()) return false;
     state_.Release();
   }
   CloseCommPort();
+  return true;
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -605,12 +621,9 @@ void TForm1::closeEvent(QCloseEvent* event) {
     transfer_->Abort([this] { close(); });
     return;
   }
-  // A zone name that cannot be written keeps the window open, with the error shown.
+  // Zone names that cannot be written and that the user keeps hold the window open.
   bool closed = false;
-  guarded(this, [&] {
-    FormClose();
-    closed = true;
-  });
+  guarded(this, [&] { closed = FormClose(); });
   if (closed) {
     event->accept();
   } else {

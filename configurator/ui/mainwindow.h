@@ -84,7 +84,8 @@ class TForm1 : public QMainWindow, public ScreenHost {
   void FormCanResize();
   // Key commands, seen before the focused control; true when the key was used.
   bool FormKeyDown(const QKeyEvent& event);
-  void FormClose();
+  // False when the window must stay open: typed zone names that could not be written were kept.
+  bool FormClose();
   void FormDestroy();
   void PageControl1Change(int page);
 
@@ -102,8 +103,10 @@ class TForm1 : public QMainWindow, public ScreenHost {
 
   // Writes the zone names typed in the zone grid to the configuration they were typed for. Called
   // before the zone grid is refilled and before another configuration is bound: the read from the
-  // console calls it before it creates its configuration file.
-  void SaveTypedZoneNames();
+  // console calls it before it starts. When they cannot be written, the error comes with the
+  // question whether to discard them: true when the caller may go on (the names written, nothing
+  // typed, or the names discarded), false when the user keeps them.
+  bool SaveTypedZoneNames();
 
   // Shows the detector table of device 0..8 (as the device's button does).
   virtual void ShowPanelTable(int device);

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 #include "configurator/ui/controls.h"
 
@@ -20,13 +21,35 @@ class CellDelegate final : public QStyledItemDelegate {
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
     if (auto* line = qobject_cast<QLineEdit*>(editor)) {
       line->setValidator(new Cp1251Validator(line));
-      if (grid_->OnGetEditMask) {
-        const int length =
-            StringGrid::EditMaskLength(grid_->OnGetEditMask(index.column(), index.row() + 1));
-        if (length > 0) line->setMaxLength(length);
+      const int length = maskLength(index);
+      // Once the text is no longer than the mask, typing is held to the mask.
+      if (length > 0) {
+        connect(line, &QLineEdit::textChanged, line, [line, length](const QString& text) {
+          if (text.size() <= length) line->setMaxLength(length);
+        });
       }
     }
     return editor;
+  }
+
+  // A text longer than the mask (a name the decoder wrote) is shown whole and may be edited in
+  // place; cutting it to the mask here would change the cell by merely opening it.
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    QStyledItemDelegate::setEditorData(editor, index);
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    const int length = maskLength(index);
+    if (line != nullptr && length > 0) {
+      line->setMaxLength(std::max(length, static_cast<int>(line->text().size())));
+    }
+  }
+
+  // Only an edit that changes the text changes the cell.
+  void setModelData(QWidget* editor, QAbstractItemModel* model,
+                    const QModelIndex& index) const override {
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (line != nullptr && line->text() == index.data(Qt::EditRole).toString()) return;
+    QStyledItemDelegate::setModelData(editor, model, index);
+    emit grid_->cellEdited(index.column(), index.row() + 1);
   }
 
  protected:
@@ -39,6 +62,11 @@ class CellDelegate final : public QStyledItemDelegate {
   }
 
  private:
+  int maskLength(const QModelIndex& index) const {
+    if (!grid_->OnGetEditMask) return 0;
+    return StringGrid::EditMaskLength(grid_->OnGetEditMask(index.column(), index.row() + 1));
+  }
+
   StringGrid* grid_;
 };
 

@@ -44,8 +44,9 @@ class StringGrid : public QTableWidget {
   std::function<void(QChar& key)> OnKeyPress;
 
   // Asked for the edit mask of a cell when its editor opens. The screens' masks are runs of
-  // positions that take any character ("CCCCCCCCCCCC;0; ": twelve), so the editor takes at most
-  // that many characters; an empty mask sets no limit.
+  // positions that take any character ("CCCCCCCCCCCC;0; ": twelve), so typing makes the text at
+  // most that long; an empty mask sets no limit. A longer text already in the cell is shown whole
+  // and may be edited in place; once cut down to the mask's length, it is held to the mask.
   std::function<QString(int col, int row)> OnGetEditMask;
   // Number of character positions of such a mask: what stands before the first ';'.
   static int EditMaskLength(const QString& mask);
@@ -53,6 +54,11 @@ class StringGrid : public QTableWidget {
   // Used by the cell editor: true when the key was swallowed or replaced (and the replacement
   // sent to target).
   bool pressKey(QObject* target, QKeyEvent* event);
+
+ signals:
+  // The user's edit of a cell ended with a text other than the cell's (row 1 the first data row).
+  // Opening and leaving an editor without a change raises nothing.
+  void cellEdited(int col, int row);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

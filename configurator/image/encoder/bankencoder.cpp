@@ -64,6 +64,8 @@ const QString& ZoneNameIndex::name(int zone) const {
 }
 
 std::optional<int> ZoneNameIndex::firstIndex(const QString& name) const {
+  // An empty name is a detector in no zone (the decoder writes it so), not a zone left unnamed.
+  if (name.isEmpty()) return std::nullopt;
   const auto found = matches_.constFind(name);
   if (found == matches_.constEnd()) return std::nullopt;
   return found->first - 1;

@@ -35,7 +35,8 @@ class ZoneNameIndex {
   explicit ZoneNameIndex(const QStringList& names);  // zone 1 first; missing names are empty
 
   const QString& name(int zone) const;  // 1 to 256
-  // Zone number - 1 of the first zone with this name (detectors, relays); none when no zone.
+  // Zone number - 1 of the first zone with this name (detectors, relays); none when no zone, and
+  // none for the empty name, whatever zones have no name.
   std::optional<int> firstIndex(const QString& name) const;
   // Zone number - 1 of the last zone with this name; 255 when none (directions).
   std::uint8_t ZoneIndexByName(const QString& name) const;

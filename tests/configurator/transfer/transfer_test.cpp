@@ -543,6 +543,26 @@ TEST_P(TransferTest, AnUnwritableImageFileAfterAReadRestoresTheWindow) {
   EXPECT_FALSE(window.state.TransferRunning);
 }
 
+// Typed zone names that cannot be written and that the user keeps: the read does not start, the
+// screens stay as they are.
+TEST_P(TransferTest, KeptZoneNamesStopTheReadBeforeItStarts) {
+  BlockConsole console(Mode::Send);
+  console.setMemory(consoleMemory());
+  const Attached line = attach(3, console);
+  window.zoneNamesGoOn = false;
+
+  transfer.ReadConfigExecute();
+
+  EXPECT_EQ(window.zoneNameSaves, 1);
+  EXPECT_TRUE(console.sessions().empty());
+  EXPECT_TRUE(fakeDialogs().messages.empty());
+  EXPECT_FALSE(window.screensHidden);
+  EXPECT_TRUE(window.fileOpenNewRead);
+  EXPECT_TRUE(window.printWrite);
+  EXPECT_TRUE(window.statuses.isEmpty());
+  EXPECT_FALSE(window.state.TransferRunning);
+}
+
 TEST_P(TransferTest, AScenarioThatDoesNotEncodeStopsTheWriteBeforeAnythingIsSent) {
   const QString config = makeConfig(true);
   IniFile(config).WriteString(QStringLiteral("СЦЕНАРИЙ 01"), QStringLiteral("ШАГ 02"),

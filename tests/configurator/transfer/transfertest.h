@@ -65,6 +65,7 @@ class FakeTransferWindow final : public TransferWindow {
   QStringList statuses;  // every change of status panel 1
   bool busy = false;
   int zoneNameSaves = 0;
+  bool zoneNamesGoOn = true;  // false: the user keeps names that could not be written
   QStringList opened;
 
   QWidget* dialogParent() override { return nullptr; }
@@ -87,7 +88,10 @@ class FakeTransferWindow final : public TransferWindow {
   void setBusyCursor(bool on) override { busy = on; }
   bool scenarioModesPresent() override { return scenarioModes; }
   EncoderSource& encoderSource() override;
-  void saveTypedZoneNames() override { ++zoneNameSaves; }
+  bool saveTypedZoneNames() override {
+    ++zoneNameSaves;
+    return zoneNamesGoOn;
+  }
   const FileDialogOptions& saveDialog() override { return dialog; }
   void openConfiguration(const QString& configFile) override { opened << configFile; }
 

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
+#include <functional>
 
 #include "common/inifile.h"
 #include "configurator/ui/alarmscreen.h"
@@ -12,6 +13,7 @@
 #include "configurator/ui/stringgrid.h"
 #include "tests/support/fakeservices.h"
 #include "tests/support/testfiles.h"
+#include "tests/support/widgetcheck.h"
 
 namespace kalvo {
 namespace {
@@ -169,15 +171,14 @@ TEST_F(AlarmScreenTest, KeyCommandsShowPresentDevicesOnly) {
   EXPECT_TRUE(form.close());
 }
 
-TEST_F(AlarmScreenTest, ZoneGridTakesUpperCaseAndTwelveCharactersAndMarksEveryKey) {
+TEST_F(AlarmScreenTest, ZoneGridTakesUpperCaseAndTwelveCharacters) {
   const QString cnf = open("[ПРИБОРЫ]\nПУ-П=-8\n[ЗОНА]\n1=ХОЛЛ\n2=ЛЕСТНИЦА 1\n");
   EXPECT_EQ(form.Alarm->StringGrid1GetEditMask(1, 1), QStringLiteral("CCCCCCCCCCCC;0; "));
   EXPECT_FALSE(form.State().ZoneNamesChanged);
 
-  // A control key alone marks the names as changed, whatever becomes of them.
+  // A control key alone changes no name.
   QTest::keyClick(zones(), Qt::Key_Escape);
-  EXPECT_TRUE(form.State().ZoneNamesChanged);
-  form.State().ZoneNamesChanged = false;
+  EXPECT_FALSE(form.State().ZoneNamesChanged);
 
   QLineEdit* editor = editZone(1);
   ASSERT_NE(editor, nullptr);
@@ -190,6 +191,59 @@ TEST_F(AlarmScreenTest, ZoneGridTakesUpperCaseAndTwelveCharactersAndMarksEveryKe
   EXPECT_TRUE(form.close());
   EXPECT_EQ(IniFile(cnf).ReadString(QStringLiteral("ЗОНА"), QStringLiteral("1"), {}),
             QStringLiteral("ЗАЛ 1 ABCDEF"));
+}
+
+// The decoder writes names of up to 16 characters; the grid's 12 are for typing only.
+TEST_F(AlarmScreenTest, LongStoredZoneNameIsKeptUntilTheUserChangesIt) {
+  const QString cnf =
+      open("[ПРИБОРЫ]\nПУ-П=-8\n[ЗОНА]\n1=НАСОСНАЯ СТАНЦИЯ\n2=ХОЛЛ\n3=ЛЕСТНИЦА ГЛАВНАЯ\n");
+  const QString pumps = QStringLiteral("НАСОСНАЯ СТАНЦИЯ");
+
+  // Opened and left without a change, however it is left: the name stays whole, nothing is marked.
+  struct Leave {
+    const char* how;
+    std::function<void(QLineEdit*)> leave;
+  };
+  const Leave leaves[] = {
+      {"Enter", [this](QLineEdit* e) { commit(e); }},
+      {"Escape", [](QLineEdit* e) { QTest::keyClick(e, Qt::Key_Escape); }},
+      {"another cell", [this](QLineEdit*) { zones()->setCurrentCell(1, 2); }},
+      {"a letter taken back and typed again",
+       [this](QLineEdit* e) {
+         QTest::keyClick(e, Qt::Key_End);
+         QTest::keyClick(e, Qt::Key_Backspace);
+         type(e, QStringLiteral("я"));
+         commit(e);
+       }},
+  };
+  form.show();
+  for (const Leave& l : leaves) {
+    SCOPED_TRACE(l.how);
+    QLineEdit* editor = editZone(1);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), pumps);
+    test::saveRender(form, QStringLiteral("alarm_long_zone_name"));
+    l.leave(editor);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(zones()->Cells(1, 1), pumps);
+    EXPECT_FALSE(form.State().ZoneNamesChanged);
+  }
+
+  // Typed over, the name is a typed one: twelve characters at most.
+  QLineEdit* editor = editZone(3);
+  ASSERT_NE(editor, nullptr);
+  type(editor, QStringLiteral("подвал северный"));
+  EXPECT_EQ(editor->text(), QStringLiteral("ПОДВАЛ СЕВЕР"));
+  commit(editor);
+  EXPECT_TRUE(form.State().ZoneNamesChanged);
+  EXPECT_TRUE(form.close());
+
+  // The long names go back whole; only the one typed over changed.
+  const IniFile ini(cnf);
+  EXPECT_EQ(ini.ReadString(QStringLiteral("ЗОНА"), QStringLiteral("1"), {}), pumps);
+  EXPECT_EQ(ini.ReadString(QStringLiteral("ЗОНА"), QStringLiteral("3"), {}),
+            QStringLiteral("ПОДВАЛ СЕВЕР"));
 }
 
 TEST_F(AlarmScreenTest, DetectorGridOpensTheDetectorOfTheCurrentRow) {

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,7 @@ namespace {
 using test::cp1251Lines;
 using test::fakeDialogs;
 using test::readBytes;
+using test::ShownMessage;
 using test::writeBytes;
 
 // The main window with the detector-table display recorded: which device tables were asked for,
@@ -559,6 +561,62 @@ TEST_F(MainWindowTest, TypedZoneNamesSurviveARefillAndAnotherConfiguration) {
   const QByteArray third = readBytes(dir.file(QStringLiteral("third.cnf")));
   EXPECT_TRUE(form.close());
   EXPECT_EQ(readBytes(dir.file(QStringLiteral("third.cnf"))), third);
+}
+
+// The configuration's folder goes away after a name was typed: New, Open, the read and Exit each
+// show the error and ask; "Нет" keeps the names and stays, "Да" drops them and goes on.
+TEST_F(MainWindowTest, ZoneNamesThatCannotBeWrittenCanBeDiscarded) {
+  const QString site = dir.file(QStringLiteral("site"));
+  const QString annex = given(QStringLiteral("annex.cnf"), "[ЗОНА]\n1=СКЛАД\n");
+  struct Case {
+    const char* what;
+    std::function<bool()> act;  // true when it went on
+  };
+  const Case cases[] = {
+      {"read", [this] { return form.SaveTypedZoneNames(); }},  // what the read asks first
+      {"New",
+       [this] {
+         newConfig(dir.file(QStringLiteral("third.cnf")));
+         return form.State().ConfigFile == dir.file(QStringLiteral("third.cnf"));
+       }},
+      {"Open",
+       [this, &annex] {
+         form.FileOpen1Accept(annex);
+         return form.State().ConfigFile == annex;
+       }},
+      {"Exit", [this] { return form.close(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(QDir().mkpath(site));
+    const QString cnf = openGiven(QStringLiteral("site/tower.cnf"), kTower);
+    typeZoneName(2, QStringLiteral("ВЕСТИБЮЛЬ"));
+    ASSERT_TRUE(QDir(site).removeRecursively());
+    fakeDialogs().reset();
+
+    fakeDialogs().answers.push_back(MsgNo);
+    EXPECT_FALSE(c.act());
+    ASSERT_EQ(fakeDialogs().messages.size(), 1u);
+    const ShownMessage& question = fakeDialogs().messages[0];
+    EXPECT_EQ(question.text, QStringLiteral("Unable to write to ") + cnf +
+                                 QStringLiteral("\n\nНе удалось сохранить имена зон. Отказаться "
+                                                "от введённых имён?"));
+    EXPECT_EQ(question.caption, QStringLiteral("ОШИБКА"));
+    EXPECT_EQ(question.buttons, MsgYes | MsgNo);
+    EXPECT_EQ(form.State().ConfigFile, cnf);
+    EXPECT_EQ(form.State().ConfigPath, form.State().TablePath(0));
+    EXPECT_TRUE(form.State().ZoneNamesChanged);
+    EXPECT_EQ(zones()->Cells(1, 2), QStringLiteral("ВЕСТИБЮЛЬ"));
+    EXPECT_FALSE(form.PageControl1->isHidden());
+
+    fakeDialogs().reset();
+    fakeDialogs().answers.push_back(MsgYes);
+    EXPECT_TRUE(c.act());
+    EXPECT_EQ(fakeDialogs().messages.size(), 1u);
+    EXPECT_FALSE(form.State().ZoneNamesChanged);
+    EXPECT_FALSE(QFileInfo::exists(cnf));
+  }
+  EXPECT_FALSE(form.State().HasConfig());
 }
 
 TEST_F(MainWindowTest, PageChangeMarksTabsAndShowsTheExtinguishingHint) {

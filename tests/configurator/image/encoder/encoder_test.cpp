@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QString>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -74,10 +75,10 @@ TEST(ImageEncoder, WorkedCompositionByteForByte) {
     e.put(page * 0x100 + 0xF8, kNoRelay);
   }
   e.put(0x0000, {0x01, 0x39, 0x29, 0x0A});  // И01-01: on, zone row 40, heat, text "ВХОД"
-  // Device names: off, type 0, zone 2 (the first zone without a name).
-  e.put(0x07F0, {0x80, 0x08, 0x29, 0x0F});
-  e.put(0x0FF0, {0x80, 0x08, 0x29, 0x14});
-  e.put(0x13F0, {0x80, 0x08, 0x29, 0x1C});
+  // Device names: off, type 0, no zone (256).
+  e.put(0x07F0, {0x88, 0x00, 0x29, 0x0F});
+  e.put(0x0FF0, {0x88, 0x00, 0x29, 0x14});
+  e.put(0x13F0, {0x88, 0x00, 0x29, 0x1C});
   e.put(0x03FC, {0x19, 0x00, 0x05, 0x0A});  // ImageHeader over slot 63 of line index 3
   e.put(0x07FF, {0x05});                    // slot 63 of line index 7 reads 87 F8 FF 05
   e.repeat(0x1400, 48, kNoRelay);
@@ -222,9 +223,10 @@ TEST(ImageEncoder, LayoutOfCompositions) {
     EXPECT_EQ(summary.textAreaStart, c.textsAt);
     // With no detectors the texts are the device names, in device order, console first.
     EXPECT_EQ(bytesAt(bank, c.textsAt, 5), (Bytes{0xA8, 0xA9, 0x2D, 0xA8, 0x00}));
+    // A device name is off, of type 0 and in no zone.
     std::size_t text = c.textsAt;
     for (const std::size_t entry : c.nameEntries) {
-      EXPECT_EQ(bytesAt(bank, entry, 4), (Bytes{0x80, 0x00, static_cast<std::uint8_t>(text >> 8),
+      EXPECT_EQ(bytesAt(bank, entry, 4), (Bytes{0x88, 0x00, static_cast<std::uint8_t>(text >> 8),
                                                 static_cast<std::uint8_t>(text & 0xFF)}))
           << std::hex << entry;
       text += entry == c.nameEntries.front() ? 5 : 8;
@@ -271,21 +273,21 @@ TEST(ImageEncoder, TextsAreSharedWithinOneDevice) {
   const EncodeSummary summary = buildFromFiles(f, image);
   const auto bank = image.bytes();
 
-  // Off, zone 1 (the first zone without a name), type 0; bytes 2 and 3 the text's address.
+  // Off, no zone (256), type 0; bytes 2 and 3 the text's address.
   const std::vector<std::pair<std::size_t, Bytes>> entries = {
-      {0x000, {0x80, 0x00, 0x1D, 0x08}},  // ABC
-      {0x004, {0x80, 0x00, 0x1D, 0x08}},  // abc: Latin letters of either case are one text
-      {0x008, {0x80, 0x00, 0x1D, 0x0C}},  // ЩИТ
-      {0x00C, {0x80, 0x00, 0x1D, 0x10}},  // щит: Cyrillic case counts
+      {0x000, {0x88, 0x00, 0x1D, 0x08}},  // ABC
+      {0x004, {0x88, 0x00, 0x1D, 0x08}},  // abc: Latin letters of either case are one text
+      {0x008, {0x88, 0x00, 0x1D, 0x0C}},  // ЩИТ
+      {0x00C, {0x88, 0x00, 0x1D, 0x10}},  // щит: Cyrillic case counts
       {0x010, {0x87, 0xF8, 0xFF, 0xFF}},  // a type without a text is not stored
-      {0x100, {0x80, 0x00, 0x1D, 0x08}},  // AbC, on line 2
-      {0x104, {0x80, 0x00, 0x1D, 0x10}},  // щит again: the copy of И01-04, not of ЩИТ
-      {0x3F0, {0x80, 0x00, 0x1D, 0x14}},  // "ПУ-П"
-      {0x400, {0x80, 0x00, 0x1D, 0x19}},  // abc on the panel: a copy of its own
-      {0x404, {0x80, 0x00, 0x1D, 0x1D}},  // "ППКОП 1" as a detector's text
-      {0x408, {0x80, 0x00, 0x1D, 0x25}},  // "ПУ-П" on the panel: the console's name is not shared
-      {0x7EC, {0x80, 0x00, 0x1D, 0x19}},  // ABC at the panel's last detector
-      {0x7F0, {0x80, 0x00, 0x1D, 0x1D}},  // the panel's name shares the equal detector text
+      {0x100, {0x88, 0x00, 0x1D, 0x08}},  // AbC, on line 2
+      {0x104, {0x88, 0x00, 0x1D, 0x10}},  // щит again: the copy of И01-04, not of ЩИТ
+      {0x3F0, {0x88, 0x00, 0x1D, 0x14}},  // "ПУ-П"
+      {0x400, {0x88, 0x00, 0x1D, 0x19}},  // abc on the panel: a copy of its own
+      {0x404, {0x88, 0x00, 0x1D, 0x1D}},  // "ППКОП 1" as a detector's text
+      {0x408, {0x88, 0x00, 0x1D, 0x25}},  // "ПУ-П" on the panel: the console's name is not shared
+      {0x7EC, {0x88, 0x00, 0x1D, 0x19}},  // ABC at the panel's last detector
+      {0x7F0, {0x88, 0x00, 0x1D, 0x1D}},  // the panel's name shares the equal detector text
   };
   for (const auto& [address, bytes] : entries) {
     EXPECT_EQ(bytesAt(bank, address, 4), bytes) << std::hex << address;
@@ -329,7 +331,7 @@ TEST(ImageEncoder, DetectorFields) {
       {"СВЕТОВОЙ", "НЕТ ТАКОЙ", "ВКЛ", {0x08, 0x03}},  // no zone: value 256
       {"СВЕТОВОЙ", "НЕТ ТАКОЙ", "", {0x88, 0x03}},
       {"ОХРАНА", "СКЛАД", "вкл", {0x80, 0x15}},   // first of two zones; "вкл" is off
-      {"ИЗВЕЩАТЕЛЬ", "", "ВКЛ", {0x00, 0x08}},    // empty zone: zone 2, the first unnamed
+      {"ИЗВЕЩАТЕЛЬ", "", "ВКЛ", {0x08, 0x00}},    // empty zone: no zone, not zone 2 unnamed
       {"БКА", "склад", "ВКЛ", {0x08, 0x07}},      // zone names match exactly
       {"ШЛЕЙФ", "ЗОНА 33", "ВКЛ", {0x01, 0x06}},  // zone value 32: bit 0 of byte 0
       {"КОНТАКТ", "СКЛАД", "ВЫКЛ", {0x80, 0x14}},
@@ -362,6 +364,51 @@ TEST(ImageEncoder, DetectorFields) {
                    0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20}));  // "СКЛАД"
 }
 
+// The decoder writes an empty ЗОНА for a detector in no zone: it must go back as no zone (256),
+// not into some zone that happens to have no name.
+TEST(ImageEncoder, EmptyDetectorZoneIsNoZoneWhateverNamesAreEmpty) {
+  struct Case {
+    const char* what;
+    std::vector<int> unnamed;  // zones without a name
+    bool noneNamed = false;
+  };
+  const Case cases[] = {
+      {"every zone named", {}},
+      {"zone 1 unnamed", {1}},
+      {"zones 7 and 200 unnamed", {7, 200}},
+      {"zone 256 unnamed", {256}},
+      {"no zone named", {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::MemorySource source;
+    source.counts[0] = QStringLiteral("-4");
+    for (int zone = 1; zone <= 256; ++zone) {
+      const bool unnamed = c.noneNamed || std::ranges::find(c.unnamed, zone) != c.unnamed.end();
+      source.zones << (unnamed ? QString() : QStringLiteral("ЗОНА %1").arg(zone));
+    }
+    source.detector(0, 4, 1, 1) = {QStringLiteral("ТЕПЛОВОЙ"), QString(), QStringLiteral("A"),
+                                   QStringLiteral("ВКЛ")};
+    source.detector(0, 4, 1, 2) = {QStringLiteral("РУЧНОЙ"), QString(), QStringLiteral("B"),
+                                   QStringLiteral("ВЫКЛ")};
+    // A named zone still matches.
+    source.detector(0, 4, 2, 1) = {QStringLiteral("ДЫМОВОЙ"), QStringLiteral("ЗОНА 3"),
+                                   QStringLiteral("C"), QStringLiteral("ВКЛ")};
+    test::ConfigFolder f;
+    f.writeConfig("[ПРИБОРЫ]\nПУ-П=-4\n");
+    const IniFile config(f.config());
+    ConfigImage image;
+    EncodeConfigBank(image, config, source);
+    const auto bank = image.bytes();
+    EXPECT_EQ(bytesAt(bank, 0x000, 2), (Bytes{0x08, 0x01}));  // on, zone value 256, heat
+    EXPECT_EQ(bytesAt(bank, 0x004, 2), (Bytes{0x88, 0x02}));  // off, zone value 256, manual
+    EXPECT_EQ(bytesAt(bank, 0x3F0, 2), (Bytes{0x88, 0x00}));  // the console's name: no zone
+    if (!c.noneNamed) {
+      EXPECT_EQ(bytesAt(bank, 0x100, 2), (Bytes{0x00, 0x10}));  // zone 3
+    }
+  }
+}
+
 TEST(ImageEncoder, RowsOfTheFourLastSlotsAreNotRead) {
   test::MemorySource source;
   source.counts[0] = QStringLiteral("-4");
@@ -376,7 +423,7 @@ TEST(ImageEncoder, RowsOfTheFourLastSlotsAreNotRead) {
   EXPECT_EQ(bytesAt(bank, 0x0F0, 16), (Bytes{0x87, 0xF8, 0xFF, 0xFF, 0x87, 0xF8, 0xFF, 0xFF, 0x80,
                                              0x00, 0x00, 0x00, 0x87, 0xF8, 0xFF, 0xFF}));
   // Line 4: the device name, the empty entry, the relay, the header.
-  EXPECT_EQ(bytesAt(bank, 0x3F0, 16), (Bytes{0x80, 0x00, 0x19, 0x06, 0x87, 0xF8, 0xFF, 0xFF, 0x80,
+  EXPECT_EQ(bytesAt(bank, 0x3F0, 16), (Bytes{0x88, 0x00, 0x19, 0x06, 0x87, 0xF8, 0xFF, 0xFF, 0x80,
                                              0x00, 0x00, 0x00, 0x09, 0x00, 0x03, 0x06}));
   EXPECT_EQ(summary.storedTexts, 1);
 }
