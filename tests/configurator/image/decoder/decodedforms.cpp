@@ -112,16 +112,16 @@ constexpr int kDetectorTextLength = 20;
 
 class Checker {
  public:
-  explicit Checker(QStringList& problems) : problems_(problems) {}
+  Checker(QStringList& problems, const DecodedFiles& files) : problems_(problems), files_(files) {}
 
   // The file's sections; a problem for a control byte other than a CR LF line end.
   std::vector<Section> file(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    const std::optional<QByteArray> read = files_.read(path);
+    if (!read) {
       problem(path, {}, {}, QStringLiteral("cannot be read"));
       return {};
     }
-    const QByteArray bytes = f.readAll();
+    const QByteArray& bytes = *read;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
       const auto c = static_cast<unsigned char>(bytes[i]);
       const bool lineEnd = c == '\r' ? i + 1 < bytes.size() && bytes[i + 1] == '\n'
@@ -155,6 +155,7 @@ class Checker {
 
  private:
   QStringList& problems_;
+  const DecodedFiles& files_;
 };
 
 bool isRelaySection(const QString& section) {
@@ -337,16 +338,26 @@ void checkTable(Checker& c, const QString& path, int device, const std::vector<S
 
 }  // namespace
 
-QStringList checkDecodedForms(const QString& configFile) {
+QStringList checkDecodedForms(const QString& configFile, const DecodedFiles& files) {
   QStringList problems;
-  Checker c(problems);
+  Checker c(problems, files);
   checkConfig(c, configFile, c.file(configFile));
   for (int device = 0; device <= 8; ++device) {
     const QString table = changeFileExt(configFile, detectorTableExtension(device));
-    if (!QFileInfo::exists(table)) continue;
+    if (!files.exists(table)) continue;
     checkTable(c, table, device, c.file(table));
   }
   return problems;
+}
+
+QStringList checkDecodedForms(const QString& configFile) {
+  const DecodedFiles disk{[](const QString& path) { return QFileInfo::exists(path); },
+                          [](const QString& path) -> std::optional<QByteArray> {
+                            QFile f(path);
+                            if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+                            return f.readAll();
+                          }};
+  return checkDecodedForms(configFile, disk);
 }
 
 }  // namespace kalvo::test
