@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "errors.h"
@@ -67,7 +68,8 @@ QString fold(const QString& name) {
   const auto& table = foldTable();
   bool inTable = true;
   bool changes = false;
-  for (const QChar c : text) {
+  // Read through a const view: a name that folds to itself is not copied.
+  for (const QChar c : std::as_const(text)) {
     if (c.unicode() >= kFoldTableSize) {
       inTable = false;
       break;
