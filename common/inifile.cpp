@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "errors.h"
@@ -67,7 +68,8 @@ QString fold(const QString& name) {
   const auto& table = foldTable();
   bool inTable = true;
   bool changes = false;
-  for (const QChar c : text) {
+  // Read through a const view: a name that folds to itself is not copied.
+  for (const QChar c : std::as_const(text)) {
     if (c.unicode() >= kFoldTableSize) {
       inTable = false;
       break;
@@ -121,19 +123,35 @@ class FoldedKeys {
   std::size_t next_ = 0;
 };
 
+// The byte of each character below U+0460 (all that Windows-1251 holds but a few signs) as a
+// field may hold it: 0 for a character without a byte or one that would change the file's
+// structure (a line break, a NUL; in a name '=', '[' or ']'). One look-up a character: every
+// write passes its key and value through here.
+struct FieldBytes {
+  static constexpr char16_t kSize = 0x460;
+  std::array<unsigned char, kSize> value{};
+  std::array<unsigned char, kSize> name{};
+  FieldBytes() {
+    for (char16_t c = 0; c < kSize; ++c) {
+      value[c] = c < 0x80 ? static_cast<unsigned char>(c) : cp1251::toByte(QChar(c));
+      name[c] = value[c];
+    }
+    for (const char c : {'\r', '\n'}) value[static_cast<unsigned char>(c)] = 0;
+    for (const char c : {'\r', '\n', '=', '[', ']'}) name[static_cast<unsigned char>(c)] = 0;
+  }
+};
+
 // Appends text as Windows-1251 bytes; false when a character would change the file's structure
 // (a line break, a NUL; in a name '=', '[' or ']') or has no byte.
 bool appendField(QByteArray& out, QStringView text, bool isName) {
+  static const FieldBytes fieldBytes;
+  const auto& table = isName ? fieldBytes.name : fieldBytes.value;
   const qsizetype start = out.size();
   out.resize(start + text.size());
   char* bytes = out.data() + start;
   for (const QChar c : text) {
-    if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0)) return false;
-    if (isName && (c == QLatin1Char('=') || c == QLatin1Char(']') || c == QLatin1Char('['))) {
-      return false;
-    }
-    const unsigned char b =
-        c.unicode() < 0x80 ? static_cast<unsigned char>(c.unicode()) : cp1251::toByte(c);
+    const char16_t u = c.unicode();
+    const unsigned char b = u < FieldBytes::kSize ? table[u] : cp1251::toByte(c);
     if (b == 0) return false;
     *bytes++ = static_cast<char>(b);
   }

@@ -1,11 +1,24 @@
 #include "common/valueforms.h"
 
+#include <array>
 #include <iterator>
 
 namespace kalvo {
 namespace {
 
 constexpr bool inRange(int value, int low, int high) { return value >= low && value <= high; }
+
+// The names of a numbered run from 1 to kCount, made once: they are asked for by the hundred at
+// every open and every read of a configuration. Empty outside the run.
+template <int kCount, typename Make>
+QString numberedName(int n, Make make) {
+  static const auto names = [&make] {
+    std::array<QString, static_cast<std::size_t>(kCount)> made;
+    for (int i = 1; i <= kCount; ++i) made[static_cast<std::size_t>(i - 1)] = make(i);
+    return made;
+  }();
+  return inRange(n, 1, kCount) ? names[static_cast<std::size_t>(n - 1)] : QString();
+}
 
 // Digit '0'-'9' at a 0-based index; none past the end or for any other character (other
 // scripts' digits included).
@@ -518,12 +531,12 @@ QString deviceKey(int device) {
 }
 
 QString zoneKey(int zone) {
-  return inRange(zone, 1, kZoneCount) ? QString::number(zone) : QString();
+  return numberedName<kZoneCount>(zone, [](int n) { return QString::number(n); });
 }
 
 QString moduleSlotKey(int slot) {
-  if (!inRange(slot, 1, kModuleSlotCount)) return {};
-  return QStringLiteral("АДРЕС ") + QString::number(slot);
+  return numberedName<kModuleSlotCount>(
+      slot, [](int n) { return QStringLiteral("АДРЕС ") + QString::number(n); });
 }
 
 QString lineRelaySection(int device, int relay) {
@@ -547,13 +560,13 @@ QString directionBduKey(int unit) {
 }
 
 QString scenarioSection(int scenario) {
-  if (!inRange(scenario, 1, kScenarioCount)) return {};
-  return QStringLiteral("СЦЕНАРИЙ ") + twoDigits(scenario);
+  return numberedName<kScenarioCount>(
+      scenario, [](int n) { return QStringLiteral("СЦЕНАРИЙ ") + twoDigits(n); });
 }
 
 QString scenarioStepKey(int step) {
-  if (!inRange(step, 1, kScenarioStepCount)) return {};
-  return QStringLiteral("ШАГ ") + twoDigits(step);
+  return numberedName<kScenarioStepCount>(
+      step, [](int n) { return QStringLiteral("ШАГ ") + twoDigits(n); });
 }
 
 QString smokeSection(int section) {

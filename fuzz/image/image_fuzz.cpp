@@ -4,13 +4,15 @@
 // inputs reach the decoders. The check refuses the image, or the decoders write files whose
 // values all parse as their forms; the archive exports always end with sound lines.
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <optional>
 
 #include "common/inifile.h"
 #include "configurator/image/decoder/archiveexport.h"
@@ -66,25 +68,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         "message and verdict disagree");
   if (!result.canDecode()) return 0;
 
-  // Files go to a folder of the fuzzer's working folder, removed after each input. The decoders
-  // write their documents in memory (the disk and its syncs would be most of the time); the
-  // checker then reads them from the folder, as the programs would find them.
+  // The decoders write their documents in memory (the disk and its syncs would be most of the
+  // time); the checker reads the bytes each document would write to its file. The archive exports
+  // go to a folder of the fuzzer's working folder, removed after each input.
   QDir folder(QDir::current().filePath(QStringLiteral("fuzz_image_files")));
   folder.mkpath(QStringLiteral("."));
   const QString base = folder.filePath(QStringLiteral("obj"));
+  const QString configFile = base + QStringLiteral(".cnf");
+  std::map<QString, QByteArray> decoded;
   {
     const kalvo::IniMemoryStore memory;
     {
-      kalvo::IniFile config(base + QStringLiteral(".cnf"));
+      kalvo::IniFile config(configFile);
       kalvo::ImageDecoder(image, *result.layout, config).DecodeAll();
     }
-    for (const auto& [path, bytes] : memory.files()) {
-      QFile file(path);
-      check(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size(),
-            "a decoded file could not be kept for the check");
-    }
+    decoded = memory.files();
   }
-  const QStringList problems = kalvo::test::checkDecodedForms(base + QStringLiteral(".cnf"));
+  const auto find = [&decoded](const QString& path) {
+    return decoded.find(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+  };
+  std::size_t read = 0;
+  const kalvo::test::DecodedFiles files{
+      [&](const QString& path) { return find(path) != decoded.end(); },
+      [&](const QString& path) -> std::optional<QByteArray> {
+        const auto it = find(path);
+        if (it == decoded.end()) return std::nullopt;
+        ++read;
+        return it->second;
+      }};
+  const QStringList problems = kalvo::test::checkDecodedForms(configFile, files);
+  // Every file the decoders wrote went through the check (no path it missed).
+  check(read == decoded.size(), "a decoded file left unchecked");
   if (!problems.isEmpty()) {
     std::fprintf(stderr, "%s\n", qPrintable(problems.join(QLatin1Char('\n'))));
     check(false, "a decoded value outside its form");

@@ -73,9 +73,10 @@ QByteArray linePosition(std::uint8_t source) {
 }
 
 QByteArray detectorEvent(const ConfigImage& image, std::uint8_t source, int code) {
-  static const std::array<QString, 8> kTypeLetters = {
-      QStringLiteral("д "), QStringLiteral("т "), QStringLiteral("р "), QStringLiteral("п "),
-      QStringLiteral("к "), QStringLiteral("о "), QStringLiteral("ш "), QStringLiteral("  "),
+  static const std::array<QByteArray, 8> kTypeLetters = {
+      ansi(QStringLiteral("д ")), ansi(QStringLiteral("т ")), ansi(QStringLiteral("р ")),
+      ansi(QStringLiteral("п ")), ansi(QStringLiteral("к ")), ansi(QStringLiteral("о ")),
+      ansi(QStringLiteral("ш ")), ansi(QStringLiteral("  ")),
   };
   const auto detector = static_cast<unsigned>(code) + 1U;
   QByteArray text = "D" + linePosition(source) + "/" + twoDigitNumber(detector);
@@ -83,7 +84,7 @@ QByteArray detectorEvent(const ConfigImage& image, std::uint8_t source, int code
   std::array<std::uint8_t, TDetectorEntry::kSize> bytes{};
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = byteAt(image, address + i);
   const TDetectorEntry entry = TDetectorEntry::decode(bytes, 0).value();
-  text += ansi(kTypeLetters[entry.type]);
+  text += kTypeLetters[entry.type];
   if (highByte(entry.textAddress) == 0xFF) {
     return text + ansi(QStringLiteral("ЛИНИЯ ")) + linePosition(source) +
            ansi(QStringLiteral(" ДАТЧИК ")) + "/" + twoDigitNumber(detector);
@@ -221,15 +222,30 @@ std::vector<std::size_t> archiveWalk(const ConfigImage& image, ArchiveKind kind)
 }
 
 QByteArray archiveLine(const ConfigImage& image, const TArchiveRecord& record, ArchiveKind kind) {
-  QByteArray line =
-      (BcdToText(record.day) + QLatin1Char('.') + BcdToText(record.month) + QLatin1Char('.') +
-       BcdToText(record.year) + QLatin1Char(' ') + BcdToText(record.hour) + QLatin1Char(':') +
-       BcdToText(record.minute) + QLatin1Char(' '))
-          .toLatin1();
+  QByteArray line;
+  line.reserve(80);  // a detector's line with its zone and text
+  // The time as BcdToText writes each byte, straight into the line: an export has up to a
+  // thousand lines.
+  const auto appendBcd = [&line](std::uint8_t value, char after) {
+    for (const auto nibble : {bitField(value, 4, 4), bitField(value, 0, 4)}) {
+      if (nibble >= 10) line.append('1');
+      line.append(static_cast<char>('0' + nibble % 10));
+    }
+    line.append(after);
+  };
+  appendBcd(record.day, '.');
+  appendBcd(record.month, '.');
+  appendBcd(record.year, ' ');
+  appendBcd(record.hour, ':');
+  appendBcd(record.minute, ' ');
   const int code = record.eventCode();
-  if (code <= kLastDetectorCode) return line + detectorEvent(image, record.source, code);
-  return line + (kind == ArchiveKind::Fire ? fireEvent(image, record.source, code)
-                                           : failureEvent(image, record.source, code));
+  if (code <= kLastDetectorCode) {
+    line += detectorEvent(image, record.source, code);
+  } else {
+    line += kind == ArchiveKind::Fire ? fireEvent(image, record.source, code)
+                                      : failureEvent(image, record.source, code);
+  }
+  return line;
 }
 
 QByteArray archiveText(const ConfigImage& image, ArchiveKind kind) {

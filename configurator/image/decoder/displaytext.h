@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <algorithm>
 
 // Text read from the image (already through LcdToAnsi) on its way into a file.
 namespace kalvo {
@@ -8,9 +9,10 @@ namespace kalvo {
 // Control bytes 0x00 to 0x1F become blanks: a line break would split an INI line or an archive
 // line, a 0 byte would end a value, and none of them is a character of the display.
 inline QByteArray blankControlBytes(QByteArray ansi) {
-  for (char& c : ansi) {
-    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-  }
+  const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20; };
+  // Most texts have none: those are passed on without a copy.
+  if (std::none_of(ansi.cbegin(), ansi.cend(), control)) return ansi;
+  std::replace_if(ansi.begin(), ansi.end(), control, ' ');
   return ansi;
 }
 

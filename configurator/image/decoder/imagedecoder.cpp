@@ -438,6 +438,15 @@ void ImageDecoder::DecodeSmokeSections() {
     used[toSize(s - 1)] = smokeSlotUsed(bank, layout_.smokeSlot(s));
     if (used[toSize(s - 1)]) config_.WriteString(smokeSection(s), kSmokeFixedObjectKeys[0], {});
   }
+  // The output of each scenario's first step, read once: the valves only add keys that no step
+  // is read from.
+  std::array<QString, kScenarioCount> firstOutputs;
+  if (std::find(used.begin(), used.end(), true) != used.end()) {
+    for (int number = 1; number <= kScenarioCount; ++number) {
+      firstOutputs[toSize(number - 1)] =
+          config_.ReadString(scenarioSection(number), scenarioStepKey(1), QString()).left(8);
+    }
+  }
   for (int s = 1; s <= kSmokeSectionCount; ++s) {
     if (!used[toSize(s - 1)]) continue;
     const QString section = smokeSection(s);
@@ -453,8 +462,8 @@ void ImageDecoder::DecodeSmokeSections() {
       // The valve's scenario is the one whose first step switches the valve's output; when
       // several do, the last decides the zone.
       for (int number = 1; number <= kScenarioCount; ++number) {
+        if (firstOutputs[toSize(number - 1)] != output) continue;
         const QString scenario = scenarioSection(number);
-        if (config_.ReadString(scenario, scenarioStepKey(1), QString()).left(8) != output) continue;
         config_.WriteString(scenario, kScenarioValveKey, ValveTag::make(s, valve)->text());
         const int zone = config_.ReadInteger(scenario, kScenarioGroupZoneKey, -1);
         config_.WriteString(section, valveZoneKey(valve), zoneName(zone));

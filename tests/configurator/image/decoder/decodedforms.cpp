@@ -2,6 +2,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <functional>
 #include <map>
 #include <optional>
@@ -49,8 +52,30 @@ QString trimmedText(const QByteArray& bytes, qsizetype begin, qsizetype end) {
   return cp1251::decode(bytes.constData() + begin, end - begin);
 }
 
+// The key names repeat from section to section: one decoded string serves every line of a name.
+class KeyNames {
+ public:
+  QString of(const QByteArray& bytes, qsizetype begin, qsizetype end) {
+    while (begin < end && bytes[begin] == ' ') ++begin;
+    while (end > begin && bytes[end - 1] == ' ') --end;
+    const QByteArrayView raw(bytes.constData() + begin, end - begin);
+    for (const auto& [known, text] : names_) {
+      if (known == raw) return text;
+    }
+    QString text = cp1251::decode(raw.data(), raw.size());
+    if (names_.size() < kKept) names_.emplace_back(raw, text);
+    return text;
+  }
+
+ private:
+  static constexpr std::size_t kKept = 8;
+  std::vector<std::pair<QByteArrayView, QString>> names_;  // views into the bytes parsed
+};
+
 std::vector<Section> parse(const QByteArray& bytes) {
   std::vector<Section> sections;
+  sections.reserve(static_cast<std::size_t>(bytes.count('[')));  // at least one per section
+  KeyNames keyNames;
   for (qsizetype begin = 0; begin <= bytes.size();) {
     qsizetype next = bytes.indexOf('\n', begin);
     if (next < 0) next = bytes.size();
@@ -61,6 +86,7 @@ std::vector<Section> parse(const QByteArray& bytes) {
     if (end == lineBegin) continue;
     if (bytes[lineBegin] == '[' && bytes[end - 1] == ']' && end - lineBegin >= 2) {
       sections.push_back({trimmedText(bytes, lineBegin + 1, end - 1), {}});
+      sections.back().keys.reserve(4);  // a detector's section
       continue;
     }
     const qsizetype eq = bytes.indexOf('=', lineBegin);
@@ -70,7 +96,7 @@ std::vector<Section> parse(const QByteArray& bytes) {
                           {}});
       continue;
     }
-    sections.back().keys.emplace_back(trimmedText(bytes, lineBegin, eq),
+    sections.back().keys.emplace_back(keyNames.of(bytes, lineBegin, eq),
                                       trimmedText(bytes, eq + 1, end));
   }
   return sections;
@@ -78,7 +104,11 @@ std::vector<Section> parse(const QByteArray& bytes) {
 
 std::optional<int> integer(const QString& text) {
   int value = 0;
-  if (!tryStrToInt(text, value) || QString::number(value) != text) return std::nullopt;
+  if (!tryStrToInt(text, value)) return std::nullopt;
+  // Only the value's own decimal text, as QString::number writes it.
+  std::array<char, 16> digits{};
+  const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+  if (QLatin1StringView(digits.data(), written.ptr) != text) return std::nullopt;
   return value;
 }
 
@@ -110,26 +140,48 @@ bool numbered(const QString& name, QString (*nameOf)(int), int last, int first =
 constexpr int kZoneNameLength = 16;
 constexpr int kDetectorTextLength = 20;
 
+// Where the first control byte lies that is not part of a CR LF line end; -1 when there is none.
+// Searched for byte by byte with the library's search, not a loop of our own over every byte:
+// the check runs for every input of the image fuzzer.
+qsizetype firstStrayControlByte(const QByteArray& bytes) {
+  qsizetype first = -1;
+  const auto earliest = [&first](qsizetype at) {
+    if (at >= 0 && (first < 0 || at < first)) first = at;
+  };
+  for (char c = 0; c < 0x20; ++c) {
+    if (c != '\r' && c != '\n') earliest(bytes.indexOf(c));
+  }
+  for (qsizetype at = bytes.indexOf('\r'); at >= 0; at = bytes.indexOf('\r', at + 1)) {
+    if (at + 1 >= bytes.size() || bytes[at + 1] != '\n') {
+      earliest(at);
+      break;
+    }
+  }
+  for (qsizetype at = bytes.indexOf('\n'); at >= 0; at = bytes.indexOf('\n', at + 1)) {
+    if (at == 0 || bytes[at - 1] != '\r') {
+      earliest(at);
+      break;
+    }
+  }
+  return first;
+}
+
 class Checker {
  public:
-  explicit Checker(QStringList& problems) : problems_(problems) {}
+  Checker(QStringList& problems, const DecodedFiles& files) : problems_(problems), files_(files) {}
 
   // The file's sections; a problem for a control byte other than a CR LF line end.
   std::vector<Section> file(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    const std::optional<QByteArray> read = files_.read(path);
+    if (!read) {
       problem(path, {}, {}, QStringLiteral("cannot be read"));
       return {};
     }
-    const QByteArray bytes = f.readAll();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
+    const QByteArray& bytes = *read;
+    if (const qsizetype i = firstStrayControlByte(bytes); i >= 0) {
       const auto c = static_cast<unsigned char>(bytes[i]);
-      const bool lineEnd = c == '\r' ? i + 1 < bytes.size() && bytes[i + 1] == '\n'
-                                     : c == '\n' && i > 0 && bytes[i - 1] == '\r';
-      if (c < 0x20 && !lineEnd) {
-        problem(path, {}, {}, QStringLiteral("control byte %1 at %2").arg(c).arg(i));
-        return {};
-      }
+      problem(path, {}, {}, QStringLiteral("control byte %1 at %2").arg(c).arg(i));
+      return {};
     }
     std::vector<Section> sections = parse(bytes);
     QSet<QString> names;
@@ -155,6 +207,7 @@ class Checker {
 
  private:
   QStringList& problems_;
+  const DecodedFiles& files_;
 };
 
 bool isRelaySection(const QString& section) {
@@ -310,8 +363,8 @@ void checkConfig(Checker& c, const QString& path, const std::vector<Section>& se
 }
 
 void checkTable(Checker& c, const QString& path, int device, const std::vector<Section>& sections) {
-  const QStringList expected = {kDetectorTypeKey, kDetectorZoneKey, kDetectorStateKey,
-                                kDetectorTextKey};
+  const std::array<const QString*, 4> expected = {&kDetectorTypeKey, &kDetectorZoneKey,
+                                                  &kDetectorStateKey, &kDetectorTextKey};
   for (const Section& s : sections) {
     const QString& section = s.name;
     const auto id = DetectorId::parse(section);
@@ -319,9 +372,15 @@ void checkTable(Checker& c, const QString& path, int device, const std::vector<S
       c.problem(path, section, {}, QStringLiteral("unexpected section"));
       continue;
     }
-    QStringList keys;
-    for (const auto& key : s.keys) keys << key.first;
-    if (keys != expected) c.problem(path, section, {}, QStringLiteral("keys ") + keys.join(','));
+    const bool keysExpected =
+        s.keys.size() == expected.size() &&
+        std::equal(s.keys.begin(), s.keys.end(), expected.begin(),
+                   [](const auto& key, const QString* name) { return key.first == *name; });
+    if (!keysExpected) {
+      QStringList keys;
+      for (const auto& key : s.keys) keys << key.first;
+      c.problem(path, section, {}, QStringLiteral("keys ") + keys.join(','));
+    }
     const QString type = s.value(kDetectorTypeKey);
     c.check(path, section, kDetectorTypeKey, type,
             detectorTypeText(detectorTypeFromText(type)) == type);
@@ -337,16 +396,26 @@ void checkTable(Checker& c, const QString& path, int device, const std::vector<S
 
 }  // namespace
 
-QStringList checkDecodedForms(const QString& configFile) {
+QStringList checkDecodedForms(const QString& configFile, const DecodedFiles& files) {
   QStringList problems;
-  Checker c(problems);
+  Checker c(problems, files);
   checkConfig(c, configFile, c.file(configFile));
   for (int device = 0; device <= 8; ++device) {
     const QString table = changeFileExt(configFile, detectorTableExtension(device));
-    if (!QFileInfo::exists(table)) continue;
+    if (!files.exists(table)) continue;
     checkTable(c, table, device, c.file(table));
   }
   return problems;
+}
+
+QStringList checkDecodedForms(const QString& configFile) {
+  const DecodedFiles disk{[](const QString& path) { return QFileInfo::exists(path); },
+                          [](const QString& path) -> std::optional<QByteArray> {
+                            QFile f(path);
+                            if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+                            return f.readAll();
+                          }};
+  return checkDecodedForms(configFile, disk);
 }
 
 }  // namespace kalvo::test
