@@ -185,6 +185,7 @@ class Checker {
     }
     std::vector<Section> sections = parse(bytes);
     QSet<QString> names;
+    names.reserve(static_cast<qsizetype>(sections.size()));
     for (const Section& section : sections) {
       if (names.contains(section.name)) {
         problem(path, section.name, {}, QStringLiteral("more than once"));
@@ -322,6 +323,7 @@ bool zoneNumberKey(const QString& key) { return between(key, 1, 256); }
 void checkConfig(Checker& c, const QString& path, const std::vector<Section>& sections) {
   const auto deviceKeys = [](const QString& k) { return numbered(k, deviceKey, 8, 0); };
   const auto slotKeys = [](const QString& k) { return numbered(k, moduleSlotKey, 64); };
+  const QString zonePlanSection = trimmedBlanks(kZonePlanSection);
   for (const Section& s : sections) {
     const QString& section = s.name;
     if (section == kSystemSection) {
@@ -343,7 +345,7 @@ void checkConfig(Checker& c, const QString& path, const std::vector<Section>& se
       checkKeys(
           c, path, s, [](const QString& k) { return k == kOverallPlanKey; },
           [](const QString& v) { return v.isEmpty(); });
-    } else if (section == trimmedBlanks(kZonePlanSection)) {
+    } else if (section == zonePlanSection) {
       checkKeys(c, path, s, zoneNumberKey, [](const QString& v) { return v.isEmpty(); });
     } else if (section == kModuleSlotsSection) {
       checkKeys(c, path, s, slotKeys,
