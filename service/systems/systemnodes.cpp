@@ -8,6 +8,8 @@
 #include "common/textcodec.h"
 #include "complex/composition.h"
 #include "complex/configfiles.h"
+#include "service/settings/servicefiles.h"
+#include "service/systems/oldconfig.h"
 #include "service/systems/systemsfile.h"
 
 namespace kalvo::service {
@@ -101,6 +103,26 @@ std::array<bool, kDetectorsPerLine> lineDetectorStates(const QString& configPath
         table.ReadString(detectorNodeText(lineDigits, number), kDetectorStateKey, QString()));
   }
   return on;
+}
+
+void writeRegistration(IniFile& config, IniFile& settings, int address, const QString& systemKey) {
+  const bool hadAddress = config.ValueExists(kSystemSection, kAddressKey);
+  const QString oldAddress = config.ReadString(kSystemSection, kAddressKey, QString());
+  config.WriteString(kSystemSection, kAddressKey, twoDigitText(address));
+  try {
+    settings.WriteString(settings::kAddress, systemKey, config.FileName());
+  } catch (const Error&) {
+    try {
+      if (hadAddress) {
+        config.WriteString(kSystemSection, kAddressKey, oldAddress);
+      } else {
+        config.DeleteKey(kSystemSection, kAddressKey);
+      }
+    } catch (const Error&) {
+      // The settings' error is the one to report.
+    }
+    throw;
+  }
 }
 
 }  // namespace kalvo::service

@@ -73,6 +73,12 @@ struct SystemLine {
 // ConvertError for a panel whose second character is not a line count, before anything is built.
 std::vector<SystemLine> systemLines(const IniFile& config);
 
+// Writes a registration into its two files: the system's address into its configuration
+// ([СИСТЕМА] "АДРЕС", two digits), then the settings' [АДРЕС] systemKey naming that configuration
+// file. Both or neither: when the settings cannot be written, the configuration's address is put
+// back as it was and the settings' error is thrown.
+void writeRegistration(IniFile& config, IniFile& settings, int address, const QString& systemKey);
+
 // The detectors 01 to 60 of a line that are on ("СОСТОЯНИЕ" exactly "ВКЛ") in the detector table
 // beside configPath; all off when there is no path or no table.
 std::array<bool, kDetectorsPerLine> lineDetectorStates(const QString& configPath, int device,

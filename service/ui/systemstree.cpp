@@ -457,24 +457,8 @@ void SystemsTree::NewSystemExecute() {
       askAddress(config.ReadString(kSystemSection, kAddressKey, QString()), path);
   if (!address) return;
 
-  const bool hadAddress = config.ValueExists(kSystemSection, kAddressKey);
-  const QString oldAddress = config.ReadString(kSystemSection, kAddressKey, QString());
-  config.WriteString(kSystemSection, kAddressKey, twoDigitText(*address));
   const QString text = systemNodeText(*address, path);
-  try {
-    host_.settingsFile().WriteString(settings::kAddress, systemKeyOf(text), path);
-  } catch (const Error&) {
-    try {
-      if (hadAddress) {
-        config.WriteString(kSystemSection, kAddressKey, oldAddress);
-      } else {
-        config.DeleteKey(kSystemSection, kAddressKey);
-      }
-    } catch (const Error&) {
-      // The settings' error is the one to report.
-    }
-    throw;
-  }
+  writeRegistration(config, host_.settingsFile(), *address, systemKeyOf(text));
 
   auto* system = new QTreeWidgetItem(QStringList{text});
   group->insertChild(0, system);

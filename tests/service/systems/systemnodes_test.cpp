@@ -1,6 +1,9 @@
 #include "service/systems/systemnodes.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QFile>
 
 #include "common/errors.h"
 #include "common/inifile.h"
@@ -10,6 +13,7 @@ namespace kalvo::service::test {
 namespace {
 
 using kalvo::test::cp1251Lines;
+using kalvo::test::readBytes;
 using kalvo::test::TempFolder;
 using kalvo::test::writeBytes;
 
@@ -147,6 +151,47 @@ TEST(SystemNodesTest, OnlyTheExactOnStateOfADetectorCounts) {
   // No key, or no table: nothing is on.
   EXPECT_EQ(lineDetectorStates(QString(), 1, QStringLiteral("12")), (std::array<bool, 60>{}));
   EXPECT_EQ(lineDetectorStates(config, 2, QStringLiteral("22")), (std::array<bool, 60>{}));
+}
+
+// A registration is in both files or in neither: settings that refuse the write leave the
+// configuration's address as it was, also where it had none.
+TEST(SystemNodesTest, ARegistrationIsWrittenIntoBothFilesOrNeither) {
+  const struct {
+    const char* configText;
+    bool settingsWritable;
+  } cases[] = {
+      {"[СИСТЕМА]\r\nНАИМЕНОВАНИЕ=СКЛАД\r\nАДРЕС=05\r\n", true},
+      {"[СИСТЕМА]\r\nНАИМЕНОВАНИЕ=СКЛАД\r\n", true},
+      {"[СИСТЕМА]\r\nНАИМЕНОВАНИЕ=СКЛАД\r\nАДРЕС=05\r\n", false},
+      {"[СИСТЕМА]\r\nНАИМЕНОВАНИЕ=СКЛАД\r\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.configText << (c.settingsWritable ? "" : " read-only"));
+    const TempFolder folder;
+    const QString configPath = folder.file(QStringLiteral("sklad.cnf"));
+    const QString settingsPath = folder.file(QStringLiteral("KalvoServiceP.ini"));
+    writeBytes(configPath, cp1251Lines(c.configText));
+    writeBytes(settingsPath, cp1251Lines("[АДРЕС]\r\nА01=a.cnf\r\n"));
+    if (!c.settingsWritable) {
+      ASSERT_EQ(::chmod(QFile::encodeName(settingsPath).constData(), 0444), 0);
+    }
+    const QByteArray configBefore = readBytes(configPath);
+    const QByteArray settingsBefore = readBytes(settingsPath);
+    IniFile config(configPath);
+    IniFile settings(settingsPath);
+
+    if (c.settingsWritable) {
+      writeRegistration(config, settings, 12, QStringLiteral("А12"));
+      EXPECT_EQ(IniFile(configPath).ReadString(kSystemSection, kAddressKey, {}), "12");
+      EXPECT_EQ(
+          IniFile(settingsPath).ReadString(QStringLiteral("АДРЕС"), QStringLiteral("А12"), {}),
+          configPath);
+    } else {
+      EXPECT_THROW(writeRegistration(config, settings, 12, QStringLiteral("А12")), FileWriteError);
+      EXPECT_EQ(readBytes(configPath), configBefore);
+      EXPECT_EQ(readBytes(settingsPath), settingsBefore);
+    }
+  }
 }
 
 }  // namespace
