@@ -22,14 +22,14 @@ QString numberedName(int n, Make make) {
 
 // Digit '0'-'9' at a 0-based index; none past the end or for any other character (other
 // scripts' digits included).
-std::optional<int> digitAt(const QString& text, qsizetype index) {
+std::optional<int> digitAt(QStringView text, qsizetype index) {
   if (index < 0 || index >= text.size()) return std::nullopt;
   const char16_t c = text[index].unicode();
   if (c < u'0' || c > u'9') return std::nullopt;
   return c - u'0';
 }
 
-bool charIs(const QString& text, qsizetype index, QChar c) {
+bool charIs(QStringView text, qsizetype index, QChar c) {
   return index >= 0 && index < text.size() && text[index] == c;
 }
 
@@ -131,7 +131,10 @@ QString fieldText(const QString& text, TextField field) {
   return text.mid(field.first - 1, field.count);
 }
 
-std::optional<int> fieldNumber(const QString& text, TextField field) {
+namespace {
+
+// fieldNumber on a part of a text, read in place.
+std::optional<int> numberIn(QStringView text, TextField field) {
   // Nine digits always fit an int.
   if (field.first < 1 || field.count < 1 || field.count > 9) return std::nullopt;
   const qsizetype start = field.first - 1;
@@ -143,6 +146,12 @@ std::optional<int> fieldNumber(const QString& text, TextField field) {
     value = value * 10 + *digit;
   }
   return value;
+}
+
+}  // namespace
+
+std::optional<int> fieldNumber(const QString& text, TextField field) {
+  return numberIn(text, field);
 }
 
 // ---- LineCountValue
@@ -394,20 +403,42 @@ std::optional<OutputDevice> OutputDevice::moduleLine(int device, int line) {
   return OutputDevice(Kind::ModuleLine, device, line);
 }
 
-std::optional<OutputDevice> OutputDevice::parse(const QString& text) {
+namespace {
+
+// The parsers of output devices, addresses and steps read their parts in place: the form check
+// of a read image parses every step.
+std::optional<OutputDevice> parseDevice(QStringView text) {
   if (text.size() != 5) return std::nullopt;
-  if (text == consoleOutputText()) return console();
+  if (text == consoleOutputText()) return OutputDevice::console();
   if (text.startsWith(moduleLinePrefix())) {
-    const auto device = fieldNumber(text, OutputAddressText::kModuleDeviceDigitField);
-    const auto line = fieldNumber(text, OutputAddressText::kModuleLineDigitField);
-    return device && line ? moduleLine(*device, *line) : std::nullopt;
+    const auto device = numberIn(text, OutputAddressText::kModuleDeviceDigitField);
+    const auto line = numberIn(text, OutputAddressText::kModuleLineDigitField);
+    return device && line ? OutputDevice::moduleLine(*device, *line) : std::nullopt;
   }
-  const auto digit = fieldNumber(text, OutputAddressText::kPanelOrUnitDigitField);
+  const auto digit = numberIn(text, OutputAddressText::kPanelOrUnitDigitField);
   if (!digit) return std::nullopt;
-  if (text.startsWith(panelPrefix())) return panel(*digit);
-  if (text.startsWith(relayUnitPrefix())) return relayUnit(*digit);
+  if (text.startsWith(panelPrefix())) return OutputDevice::panel(*digit);
+  if (text.startsWith(relayUnitPrefix())) return OutputDevice::relayUnit(*digit);
   return std::nullopt;
 }
+
+std::optional<OutputAddressText> parseOutputAddress(QStringView text) {
+  if (text.size() != 8 || !charIs(text, 5, QLatin1Char('/'))) return std::nullopt;
+  const auto device = parseDevice(text.first(5));
+  const auto number = numberIn(text, OutputAddressText::kNumberField);
+  if (!device || !number) return std::nullopt;
+  return OutputAddressText::make(*device, *number);
+}
+
+// fieldText on a part of a text, in place.
+QStringView fieldView(QStringView text, TextField field) {
+  if (field.first < 1 || field.count < 1) return {};
+  return text.mid(field.first - 1, field.count);
+}
+
+}  // namespace
+
+std::optional<OutputDevice> OutputDevice::parse(const QString& text) { return parseDevice(text); }
 
 int OutputDevice::device() const { return kind_ == Kind::RelayUnit ? 0 : first_; }
 int OutputDevice::unit() const { return kind_ == Kind::RelayUnit ? first_ : 0; }
@@ -439,11 +470,7 @@ std::optional<OutputAddressText> OutputAddressText::make(const OutputDevice& dev
 }
 
 std::optional<OutputAddressText> OutputAddressText::parse(const QString& text) {
-  if (text.size() != 8 || !charIs(text, 5, QLatin1Char('/'))) return std::nullopt;
-  const auto device = OutputDevice::parse(text.left(5));
-  const auto number = fieldNumber(text, kNumberField);
-  if (!device || !number) return std::nullopt;
-  return make(*device, *number);
+  return parseOutputAddress(text);
 }
 
 QString OutputAddressText::text() const {
@@ -466,8 +493,8 @@ std::optional<ScenarioStepText> ScenarioStepText::parse(const QString& text) {
       !charIs(text, 13, QLatin1Char('/'))) {
     return std::nullopt;
   }
-  const auto output = OutputAddressText::parse(fieldText(text, kOutputField));
-  const QString state = fieldText(text, kStateField);
+  const auto output = parseOutputAddress(fieldView(text, kOutputField));
+  const QStringView state = fieldView(text, kStateField);
   const auto delay = fieldNumber(text, kDelayField);
   if (!output || !delay) return std::nullopt;
   if (state == kStepOnText) return make(*output, StepAction::On, *delay);

@@ -334,8 +334,9 @@ void ImageDecoder::DecodeLinesAndOutputs() {
     const auto id = ModuleId::make(place->device, place->line, record->zeroBasedAddress + 1);
     const auto keys = relayKeys(record->relay, zones);
     if (!id || !keys) continue;
-    config_.WriteString(kModuleSlotsSection, moduleSlotKey(slot), id->text());
-    writeRelay(config_, id->text(), *keys);
+    const QString section = id->text();
+    config_.WriteString(kModuleSlotsSection, moduleSlotKey(slot), section);
+    writeRelay(config_, section, *keys);
   }
 
   // Older smoke links: the smoke-control page read as four groups of (page, index) pairs.
