@@ -17,6 +17,7 @@
 #include "configurator/image/decoder/displaytext.h"
 #include "configurator/image/imagebytes.h"
 #include "configurator/image/imagerecords.h"
+#include "configurator/image/lcdcharset.h"
 
 namespace kalvo {
 namespace {
@@ -25,7 +26,22 @@ constexpr std::size_t kSmokeFixedObjects = kSmokeFixedObjectKeys.size();
 
 std::span<const std::uint8_t> bankOf(const ConfigImage& image) { return image.range(ConfigBank); }
 
-QString fileText(const QByteArray& ansi) { return cp1251::decode(blankControlBytes(ansi)); }
+// Display codes as the file's text: what cp1251::decode(blankControlBytes(...)) makes of the
+// Windows-1251 bytes, in one string (a read makes hundreds of them).
+QString fileText(std::span<const std::uint8_t> codes) {
+  // Most zones of a console have no name: their 16 blanks share one string.
+  static const QString unnamed(static_cast<qsizetype>(kZoneNameSize), QLatin1Char(' '));
+  if (codes.size() == kZoneNameSize &&
+      std::all_of(codes.begin(), codes.end(), [](std::uint8_t c) { return c == ' '; })) {
+    return unnamed;
+  }
+  QString text(static_cast<qsizetype>(codes.size()), Qt::Uninitialized);
+  std::transform(codes.begin(), codes.end(), text.begin(), [](std::uint8_t code) {
+    const std::uint8_t ansi = LcdToAnsi(code);
+    return cp1251::fromByte(isControlByte(ansi) ? ' ' : ansi);
+  });
+  return text;
+}
 
 std::size_t toSize(int value) { return static_cast<std::size_t>(value); }
 
@@ -111,7 +127,7 @@ std::optional<DetectorKeys> detectorKeys(const TDetectorEntry& entry,
   keys.zone =
       entry.zoneValue == TDetectorEntry::kNoZoneMatch ? QString() : zoneName(entry.zoneValue);
   keys.state = detectorStateText(!entry.switchedOff);
-  keys.text = fileText(readDisplayText(bank.first(layout.textAreaEnd), entry.textAddress));
+  keys.text = fileText(displayTextCodes(bank.first(layout.textAreaEnd), entry.textAddress));
   return keys;
 }
 
@@ -189,10 +205,6 @@ bool smokeSlotUsed(std::span<const std::uint8_t> bank, std::size_t slot) {
   return false;
 }
 
-bool sameFile(const QString& a, const QString& b) {
-  return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
-}
-
 }  // namespace
 
 ImageDecoder::ImageDecoder(const ConfigImage& image, const ImageLayout& layout, IniFile& configIni)
@@ -244,7 +256,7 @@ void ImageDecoder::DecodeZoneNames() {
   const auto bank = bankOf(image_);
   for (int zone = 1; zone <= kZoneCount; ++zone) {
     config_.WriteString(kZoneSection, zoneKey(zone),
-                        fileText(readZoneName(bank, layout_.zoneName(zone))));
+                        fileText(zoneNameCodes(bank, layout_.zoneName(zone))));
   }
   config_.WriteString(kOverallPlanSection, kOverallPlanKey, QString());
   for (int zone = 1; zone <= kZoneCount; ++zone) {
@@ -256,11 +268,12 @@ void ImageDecoder::DecodeZoneNames() {
   batch.commit();
 }
 
-void ImageDecoder::decodeTables(const std::function<QString(int)>& zones) {
+void ImageDecoder::decodeTables(const std::function<QString(int)>& zones,
+                                const QStringList& paths) {
   const auto bank = bankOf(image_);
   for (int device = 0; device <= layout_.panelCount; ++device) {
     Table& built = tables_.emplace_back();
-    built.ini = std::make_unique<IniFile>(detectorTablePath(config_.FileName(), device));
+    built.ini = std::make_unique<IniFile>(paths[device]);
     built.replacement = std::make_unique<IniFile::Replacement>(*built.ini);
     IniFile& table = *built.ini;
     const int first = layout_.firstLineIndex(device);
@@ -288,14 +301,18 @@ void ImageDecoder::DecodeLinesAndOutputs() {
   const ZoneName zones = [this](int index) { return zoneName(index); };
   const auto bank = bankOf(image_);
 
+  QStringList paths;
+  paths.reserve(layout_.panelCount + 1);
+  const QString configPath = QFileInfo(config_.FileName()).absoluteFilePath();
   for (int device = 0; device <= layout_.panelCount; ++device) {
-    const QString path = detectorTablePath(config_.FileName(), device);
-    if (sameFile(path, config_.FileName())) {
-      throw Error(QStringLiteral("Таблица датчиков %1 совпадает с файлом конфигурации").arg(path));
+    paths.append(detectorTablePath(config_.FileName(), device));
+    if (QFileInfo(paths.back()).absoluteFilePath() == configPath) {
+      throw Error(
+          QStringLiteral("Таблица датчиков %1 совпадает с файлом конфигурации").arg(paths.back()));
     }
   }
   try {
-    decodeTables(zones);
+    decodeTables(zones, paths);
   } catch (...) {
     tables_.clear();  // unwritten tables are dropped, their files kept
     throw;
@@ -317,8 +334,9 @@ void ImageDecoder::DecodeLinesAndOutputs() {
     const auto id = ModuleId::make(place->device, place->line, record->zeroBasedAddress + 1);
     const auto keys = relayKeys(record->relay, zones);
     if (!id || !keys) continue;
-    config_.WriteString(kModuleSlotsSection, moduleSlotKey(slot), id->text());
-    writeRelay(config_, id->text(), *keys);
+    const QString section = id->text();
+    config_.WriteString(kModuleSlotsSection, moduleSlotKey(slot), section);
+    writeRelay(config_, section, *keys);
   }
 
   // Older smoke links: the smoke-control page read as four groups of (page, index) pairs.

@@ -72,8 +72,9 @@ class ImageDecoder {
     std::unique_ptr<IniFile> ini;
     std::unique_ptr<IniFile::Replacement> replacement;
   };
-  // The detector tables of the present devices, into tables_; the line relays into the file.
-  void decodeTables(const std::function<QString(int)>& zoneName);
+  // The detector tables of the present devices (into the files at `paths`, one per device) into
+  // tables_; the line relays into the file.
+  void decodeTables(const std::function<QString(int)>& zoneName, const QStringList& paths);
   void commitTables();
 
   const ConfigImage& image_;
