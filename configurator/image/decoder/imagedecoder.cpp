@@ -45,6 +45,17 @@ QString fileText(std::span<const std::uint8_t> codes) {
 
 std::size_t toSize(int value) { return static_cast<std::size_t>(value); }
 
+// A value as the INI reader gives it back: without the blanks around it (and only blanks: a
+// no-break space stays).
+QString withoutBlanks(const QString& text) {
+  qsizetype begin = 0;
+  qsizetype end = text.size();
+  while (begin < end && text[begin] == QLatin1Char(' ')) ++begin;
+  while (end > begin && text[end - 1] == QLatin1Char(' ')) --end;
+  if (begin == end) return {};
+  return begin == 0 && end == text.size() ? text : text.mid(begin, end - begin);
+}
+
 // ---- Relays
 
 struct RelayKeys {
@@ -254,9 +265,11 @@ void ImageDecoder::DecodeZoneNames() {
   IniFile::Batch batch(config_);
   zoneNames_.reset();
   const auto bank = bankOf(image_);
+  ZoneNames names;
   for (int zone = 1; zone <= kZoneCount; ++zone) {
-    config_.WriteString(kZoneSection, zoneKey(zone),
-                        fileText(zoneNameCodes(bank, layout_.zoneName(zone))));
+    const QString name = fileText(zoneNameCodes(bank, layout_.zoneName(zone)));
+    config_.WriteString(kZoneSection, zoneKey(zone), name);
+    names[toSize(zone - 1)] = withoutBlanks(name);
   }
   config_.WriteString(kOverallPlanSection, kOverallPlanKey, QString());
   for (int zone = 1; zone <= kZoneCount; ++zone) {
@@ -266,6 +279,8 @@ void ImageDecoder::DecodeZoneNames() {
     config_.WriteString(kModuleSlotsSection, moduleSlotKey(slot), QString());
   }
   batch.commit();
+  // What the INI reader gives back: the names were written in full, so no need to read them.
+  zoneNames_ = std::move(names);
 }
 
 void ImageDecoder::decodeTables(const std::function<QString(int)>& zones,

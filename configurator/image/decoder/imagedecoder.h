@@ -62,8 +62,8 @@ class ImageDecoder {
 
  private:
   using ZoneNames = std::array<QString, kZoneCount>;
-  // The zone names as [ЗОНА] holds them, read back once: no decoder after DecodeZoneNames
-  // changes them.
+  // The zone names as [ЗОНА] holds them: kept by DecodeZoneNames as it writes them, or read
+  // back once; no decoder after DecodeZoneNames changes them.
   const ZoneNames& zoneNames();
   QString zoneName(int index);  // of zone number index + 1; empty outside 0 to 255
 
