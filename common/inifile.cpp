@@ -15,7 +15,6 @@
 #include <cerrno>
 #include <map>
 #include <mutex>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -187,7 +186,8 @@ class NameCache {
     IniName& e = find(name);
     if (!e.checked) {
       e.checked = true;
-      e.header = "[";
+      e.header.reserve(name.size() + 2);
+      e.header.append('[');
       e.writable = !trimmedText(name).isEmpty() && appendField(e.header, name, true);
       e.header.append(']');
     }
@@ -454,18 +454,75 @@ struct IniMemoryStore::Files {
 
 // Index of folded names. Qt's string hash (SipHash where the processor's AES is not used) was
 // most of the time of a long run of writes; this one is a seeded FNV-1a over the UTF-16 units.
-struct NameHash {
-  std::size_t operator()(const QString& name) const noexcept {
-    static const auto seed = static_cast<std::size_t>(qGlobalQHashSeed());
-    std::size_t h = 14695981039346656037ULL ^ seed;
-    for (const QChar c : name) {
-      h ^= c.unicode();
-      h *= 1099511628211ULL;
-    }
-    return h;
+std::size_t nameHash(const QString& name) {
+  static const auto seed = static_cast<std::size_t>(qGlobalQHashSeed());
+  std::size_t h = 14695981039346656037ULL ^ seed;
+  for (const QChar c : name) {
+    h ^= c.unicode();
+    h *= 1099511628211ULL;
   }
+  return h;
+}
+
+// Where each folded name is first found (a section in the document, a key in its section). The
+// names stay where they are; the index keeps a hash and a position per name in one open-addressed
+// array, so that a long run of new keys (a decoded image) adds no allocation per key.
+class NameIndex {
+ public:
+  void clear() {
+    slots_.clear();
+    used_ = 0;
+  }
+
+  void reserve(std::size_t names) {
+    std::size_t size = 16;
+    while (size < 2 * names) size *= 2;
+    if (size > slots_.size()) rehash(size);
+  }
+
+  // The position of the name, or -1; nameAt(position) gives the name stored there.
+  template <typename NameAt>
+  int find(const QString& folded, std::size_t hash, const NameAt& nameAt) const {
+    if (slots_.empty()) return -1;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Slot& slot = slots_[i];
+      if (slot.position < 0) return -1;
+      if (slot.hash == hash && nameAt(slot.position) == folded) return slot.position;
+    }
+  }
+
+  // Adds a name that find() did not find.
+  void add(std::size_t hash, int position) {
+    if (2 * (used_ + 1) > slots_.size()) rehash(slots_.empty() ? 16 : 2 * slots_.size());
+    place(hash, position);
+    ++used_;
+  }
+
+ private:
+  struct Slot {
+    std::size_t hash = 0;
+    int position = -1;
+  };
+
+  void place(std::size_t hash, int position) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash & mask;
+    while (slots_[i].position >= 0) i = (i + 1) & mask;
+    slots_[i] = Slot{hash, position};
+  }
+
+  void rehash(std::size_t size) {
+    std::vector<Slot> old(size);
+    old.swap(slots_);
+    for (const Slot& slot : old) {
+      if (slot.position >= 0) place(slot.hash, slot.position);
+    }
+  }
+
+  std::vector<Slot> slots_;  // a power of two long, at most half used
+  std::size_t used_ = 0;
 };
-using NameIndex = std::unordered_map<QString, int, NameHash>;
 
 struct IniLine {
   QByteArray text;    // without its line end
@@ -672,10 +729,12 @@ class IniDocument {
         return &last;
       }
     }
-    const auto it = index_.find(folded);
-    if (it == index_.end()) return nullptr;
-    lastSection_ = it->second;
-    return &sections_[static_cast<std::size_t>(it->second)];
+    const int at = index_.find(folded, nameHash(folded), [this](int i) -> const QString& {
+      return sections_[static_cast<std::size_t>(i)].folded;
+    });
+    if (at < 0) return nullptr;
+    lastSection_ = at;
+    return &sections_[static_cast<std::size_t>(at)];
   }
 
   // Index of the first line of the key in the section, or -1.
@@ -688,21 +747,26 @@ class IniDocument {
       }
       return -1;
     }
+    const auto keyAt = [&s](int i) -> const QString& {
+      return s.lines[static_cast<std::size_t>(i)].foldedKey;
+    };
     if (!s.indexed) {
       s.keyIndex.clear();
-      s.keyIndex.reserve(2 * static_cast<std::size_t>(s.keyCount));
+      s.keyIndex.reserve(static_cast<std::size_t>(s.keyCount));
       for (std::size_t i = 0; i < s.lines.size(); ++i) {
         const QString& k = s.lines[i].foldedKey;
-        if (!k.isEmpty()) s.keyIndex.emplace(k, static_cast<int>(i));  // the first one wins
+        if (k.isEmpty()) continue;
+        const std::size_t hash = nameHash(k);
+        if (s.keyIndex.find(k, hash, keyAt) < 0) s.keyIndex.add(hash, static_cast<int>(i));
       }
       s.indexed = true;
     }
-    const auto it = s.keyIndex.find(folded);
-    return it == s.keyIndex.end() ? -1 : it->second;
+    return s.keyIndex.find(folded, nameHash(folded), keyAt);
   }
 
   void reindex() {
     index_.clear();
+    index_.reserve(sections_.size());
     lastSection_ = -1;
     order_.clear();
     for (std::size_t i = 0; i < sections_.size(); ++i) indexSection(i);
@@ -710,7 +774,13 @@ class IniDocument {
 
   void indexSection(std::size_t i) {
     const IniSection& s = sections_[i];
-    if (!s.hasHeader || !index_.emplace(s.folded, static_cast<int>(i)).second) return;
+    if (!s.hasHeader) return;
+    const std::size_t hash = nameHash(s.folded);
+    const auto nameAt = [this](int at) -> const QString& {
+      return sections_[static_cast<std::size_t>(at)].folded;
+    };
+    if (index_.find(s.folded, hash, nameAt) >= 0) return;  // the first one wins
+    index_.add(hash, static_cast<int>(i));
     order_.push_back(static_cast<int>(i));
   }
 
@@ -797,7 +867,7 @@ class IniDocument {
       s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at),
                       IniLine{c.line, kCrLf, c.key});
       ++s->keyCount;
-      if (s->indexed) s->keyIndex.emplace(c.key, static_cast<int>(at));
+      if (s->indexed) s->keyIndex.add(nameHash(c.key), static_cast<int>(at));
       return true;
     }
     terminateLastLine();

@@ -24,8 +24,12 @@ QString besideProgram(const QString& relativeName) {
 QString changeFileExt(const QString& path, const QString& extension) {
   const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
   const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-  if (dot > slash) return path.left(dot) + extension;
-  return path + extension;
+  const qsizetype stem = dot > slash ? dot : path.size();
+  QString changed;
+  changed.reserve(stem + extension.size());
+  changed += QStringView(path).left(stem);
+  changed += extension;
+  return changed;
 }
 
 QString baseNameOf(const QString& path) {

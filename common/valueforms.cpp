@@ -22,14 +22,14 @@ QString numberedName(int n, Make make) {
 
 // Digit '0'-'9' at a 0-based index; none past the end or for any other character (other
 // scripts' digits included).
-std::optional<int> digitAt(const QString& text, qsizetype index) {
+std::optional<int> digitAt(QStringView text, qsizetype index) {
   if (index < 0 || index >= text.size()) return std::nullopt;
   const char16_t c = text[index].unicode();
   if (c < u'0' || c > u'9') return std::nullopt;
   return c - u'0';
 }
 
-bool charIs(const QString& text, qsizetype index, QChar c) {
+bool charIs(QStringView text, qsizetype index, QChar c) {
   return index >= 0 && index < text.size() && text[index] == c;
 }
 
@@ -38,6 +38,22 @@ QString digits(int value, int width) {
 }
 
 QString twoDigits(int value) { return digits(value, 2); }
+
+// Appends what digits(value, width) makes, without a string of its own.
+void appendDigits(QString& text, int value, int width) {
+  if (value < 0) {
+    text += digits(value, width);
+    return;
+  }
+  std::array<char16_t, 10> reversed{};
+  std::size_t count = 0;
+  do {
+    reversed[count++] = static_cast<char16_t>(u'0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  for (auto pad = static_cast<int>(count); pad < width; ++pad) text += QLatin1Char('0');
+  while (count > 0) text += QChar(reversed[--count]);
+}
 
 // Fixed parts of the texts (QStringLiteral: static data, nothing built at run time).
 QString consoleOutputText() { return QStringLiteral("ПУ-П "); }  // trailing blank: 5 characters
@@ -84,6 +100,28 @@ QString positionText(QChar letter, int device, int line, int number) {
          twoDigits(number);
 }
 
+// 1-based place of a valid position in the run of all positions, device by device, line by line.
+constexpr int kPositionCount = (kPanelCount + 1) * kMaxLines * kDetectorsPerLine;
+
+int positionPlace(int device, int line, int number) {
+  return (device * kMaxLines + line - 1) * kDetectorsPerLine + number;
+}
+
+LinePosition positionAt(int place) {
+  const int index = place - 1;
+  return {index / (kMaxLines * kDetectorsPerLine), index / kDetectorsPerLine % kMaxLines + 1,
+          index % kDetectorsPerLine + 1};
+}
+
+// 1-based place of a valid relay: `first` from `firstLow` on, relays 1 to 8 each.
+int relayPlace(int first, int firstLow, int relay) {
+  return (first - firstLow) * kRelaysPerUnit + relay;
+}
+
+QString relayText(const QString& prefix, int first, int relay) {
+  return prefix + QString::number(first) + QString::number(relay);
+}
+
 }  // namespace
 
 // ---- Fields by position
@@ -93,7 +131,10 @@ QString fieldText(const QString& text, TextField field) {
   return text.mid(field.first - 1, field.count);
 }
 
-std::optional<int> fieldNumber(const QString& text, TextField field) {
+namespace {
+
+// fieldNumber on a part of a text, read in place.
+std::optional<int> numberIn(QStringView text, TextField field) {
   // Nine digits always fit an int.
   if (field.first < 1 || field.count < 1 || field.count > 9) return std::nullopt;
   const qsizetype start = field.first - 1;
@@ -105,6 +146,12 @@ std::optional<int> fieldNumber(const QString& text, TextField field) {
     value = value * 10 + *digit;
   }
   return value;
+}
+
+}  // namespace
+
+std::optional<int> fieldNumber(const QString& text, TextField field) {
+  return numberIn(text, field);
 }
 
 // ---- LineCountValue
@@ -127,7 +174,10 @@ QString LineCountValue::text() const {
 }
 
 QString LineCountValue::decoderText() const {
-  return lines_ == 0 ? kAbsentText : QLatin1Char(' ') + text();
+  static const QString eight = QLatin1Char(' ') + eightLines().text();
+  static const QString four = QLatin1Char(' ') + fourLines().text();
+  if (lines_ == 0) return kAbsentText;
+  return lines_ == 8 ? eight : four;
 }
 
 ServiceLineCount readServiceLineCount(const QString& stored) {
@@ -153,7 +203,13 @@ std::optional<DetectorId> DetectorId::parse(const QString& text) {
   return DetectorId(p->device, p->line, p->number);
 }
 
-QString DetectorId::text() const { return positionText(kDetectorLetter, device_, line_, number_); }
+QString DetectorId::text() const {
+  // A table's section names: thousands per read of an image.
+  return numberedName<kPositionCount>(positionPlace(device_, line_, number_), [](int place) {
+    const LinePosition p = positionAt(place);
+    return positionText(kDetectorLetter, p.device, p.line, p.number);
+  });
+}
 
 ModuleId DetectorId::addressModule() const { return ModuleId(device_, line_, number_); }
 
@@ -278,11 +334,20 @@ int RelayRef::scenario() const { return kind_ == Kind::Scenario ? first_ : 0; }
 QString RelayRef::text() const {
   switch (kind_) {
     case Kind::LineRelay:
-      return lineRelayPrefix() + QString::number(first_) + QString::number(second_);
+      return numberedName<(kPanelCount + 1) * kRelaysPerUnit>(
+          relayPlace(first_, 0, second_), [](int place) {
+            return relayText(lineRelayPrefix(), (place - 1) / kRelaysPerUnit,
+                             (place - 1) % kRelaysPerUnit + 1);
+          });
     case Kind::UnitRelay:
-      return unitRelayPrefix() + QString::number(first_) + QString::number(second_);
+      return numberedName<kRelayUnitCount * kRelaysPerUnit>(
+          relayPlace(first_, 1, second_), [](int place) {
+            return relayText(unitRelayPrefix(), (place - 1) / kRelaysPerUnit + 1,
+                             (place - 1) % kRelaysPerUnit + 1);
+          });
     case Kind::Scenario:
-      return scenarioRefPrefix() + twoDigits(first_);
+      return numberedName<kScenarioCount>(first_,
+                                          [](int n) { return scenarioRefPrefix() + twoDigits(n); });
   }
   return {};
 }
@@ -312,6 +377,17 @@ QString RelayRef::screenText() const { return screenDevice() + QLatin1Char(' ') 
 
 // ---- OutputDevice and OutputAddressText
 
+namespace {
+
+// An output address's text into a string with room for it: one string per scenario step.
+void appendOutputAddress(QString& text, const OutputDevice& device, int number) {
+  text += device.text();
+  text += QLatin1Char('/');
+  appendDigits(text, number, 2);
+}
+
+}  // namespace
+
 std::optional<OutputDevice> OutputDevice::panel(int panel) {
   if (!inRange(panel, 1, kPanelCount)) return std::nullopt;
   return OutputDevice(Kind::Panel, panel, 0);
@@ -327,20 +403,42 @@ std::optional<OutputDevice> OutputDevice::moduleLine(int device, int line) {
   return OutputDevice(Kind::ModuleLine, device, line);
 }
 
-std::optional<OutputDevice> OutputDevice::parse(const QString& text) {
+namespace {
+
+// The parsers of output devices, addresses and steps read their parts in place: the form check
+// of a read image parses every step.
+std::optional<OutputDevice> parseDevice(QStringView text) {
   if (text.size() != 5) return std::nullopt;
-  if (text == consoleOutputText()) return console();
+  if (text == consoleOutputText()) return OutputDevice::console();
   if (text.startsWith(moduleLinePrefix())) {
-    const auto device = fieldNumber(text, OutputAddressText::kModuleDeviceDigitField);
-    const auto line = fieldNumber(text, OutputAddressText::kModuleLineDigitField);
-    return device && line ? moduleLine(*device, *line) : std::nullopt;
+    const auto device = numberIn(text, OutputAddressText::kModuleDeviceDigitField);
+    const auto line = numberIn(text, OutputAddressText::kModuleLineDigitField);
+    return device && line ? OutputDevice::moduleLine(*device, *line) : std::nullopt;
   }
-  const auto digit = fieldNumber(text, OutputAddressText::kPanelOrUnitDigitField);
+  const auto digit = numberIn(text, OutputAddressText::kPanelOrUnitDigitField);
   if (!digit) return std::nullopt;
-  if (text.startsWith(panelPrefix())) return panel(*digit);
-  if (text.startsWith(relayUnitPrefix())) return relayUnit(*digit);
+  if (text.startsWith(panelPrefix())) return OutputDevice::panel(*digit);
+  if (text.startsWith(relayUnitPrefix())) return OutputDevice::relayUnit(*digit);
   return std::nullopt;
 }
+
+std::optional<OutputAddressText> parseOutputAddress(QStringView text) {
+  if (text.size() != 8 || !charIs(text, 5, QLatin1Char('/'))) return std::nullopt;
+  const auto device = parseDevice(text.first(5));
+  const auto number = numberIn(text, OutputAddressText::kNumberField);
+  if (!device || !number) return std::nullopt;
+  return OutputAddressText::make(*device, *number);
+}
+
+// fieldText on a part of a text, in place.
+QStringView fieldView(QStringView text, TextField field) {
+  if (field.first < 1 || field.count < 1) return {};
+  return text.mid(field.first - 1, field.count);
+}
+
+}  // namespace
+
+std::optional<OutputDevice> OutputDevice::parse(const QString& text) { return parseDevice(text); }
 
 int OutputDevice::device() const { return kind_ == Kind::RelayUnit ? 0 : first_; }
 int OutputDevice::unit() const { return kind_ == Kind::RelayUnit ? first_ : 0; }
@@ -351,11 +449,17 @@ QString OutputDevice::text() const {
     case Kind::Console:
       return consoleOutputText();
     case Kind::Panel:
-      return panelPrefix() + QString::number(first_);
+      return numberedName<kPanelCount>(first_,
+                                       [](int n) { return panelPrefix() + QString::number(n); });
     case Kind::RelayUnit:
-      return relayUnitPrefix() + QString::number(first_);
+      return numberedName<kRelayUnitCount>(
+          first_, [](int n) { return relayUnitPrefix() + QString::number(n); });
     case Kind::ModuleLine:
-      return moduleLinePrefix() + QString::number(first_) + QString::number(second_);
+      return numberedName<(kPanelCount + 1) * kMaxLines>(
+          first_ * kMaxLines + second_, [](int place) {
+            return moduleLinePrefix() + QString::number((place - 1) / kMaxLines) +
+                   QString::number((place - 1) % kMaxLines + 1);
+          });
   }
   return {};
 }
@@ -366,15 +470,14 @@ std::optional<OutputAddressText> OutputAddressText::make(const OutputDevice& dev
 }
 
 std::optional<OutputAddressText> OutputAddressText::parse(const QString& text) {
-  if (text.size() != 8 || !charIs(text, 5, QLatin1Char('/'))) return std::nullopt;
-  const auto device = OutputDevice::parse(text.left(5));
-  const auto number = fieldNumber(text, kNumberField);
-  if (!device || !number) return std::nullopt;
-  return make(*device, *number);
+  return parseOutputAddress(text);
 }
 
 QString OutputAddressText::text() const {
-  return device_.text() + QLatin1Char('/') + twoDigits(number_);
+  QString text;
+  text.reserve(8);
+  appendOutputAddress(text, device_, number_);
+  return text;
 }
 
 // ---- ScenarioStepText
@@ -390,8 +493,8 @@ std::optional<ScenarioStepText> ScenarioStepText::parse(const QString& text) {
       !charIs(text, 13, QLatin1Char('/'))) {
     return std::nullopt;
   }
-  const auto output = OutputAddressText::parse(fieldText(text, kOutputField));
-  const QString state = fieldText(text, kStateField);
+  const auto output = parseOutputAddress(fieldView(text, kOutputField));
+  const QStringView state = fieldView(text, kStateField);
   const auto delay = fieldNumber(text, kDelayField);
   if (!output || !delay) return std::nullopt;
   if (state == kStepOnText) return make(*output, StepAction::On, *delay);
@@ -400,9 +503,14 @@ std::optional<ScenarioStepText> ScenarioStepText::parse(const QString& text) {
 }
 
 QString ScenarioStepText::text() const {
-  return output_.text() + QLatin1Char('/') +
-         (action_ == StepAction::On ? kStepOnText : kStepOffText) + QLatin1Char('/') +
-         digits(delay_, 3);
+  QString text;
+  text.reserve(17);
+  appendOutputAddress(text, output_.device(), output_.number());
+  text += QLatin1Char('/');
+  text += action_ == StepAction::On ? kStepOnText : kStepOffText;
+  text += QLatin1Char('/');
+  appendDigits(text, delay_, 3);
+  return text;
 }
 
 // ---- ValveTag and BduRef
@@ -422,7 +530,11 @@ std::optional<ValveTag> ValveTag::parse(const QString& text) {
 }
 
 QString ValveTag::text() const {
-  return QString::number(section_) + QLatin1Char('/') + twoDigits(valve_);
+  return numberedName<kSmokeSectionCount * kValveCount>(
+      (section_ - 1) * kValveCount + valve_, [](int place) {
+        return QString::number((place - 1) / kValveCount + 1) + QLatin1Char('/') +
+               twoDigits((place - 1) % kValveCount + 1);
+      });
 }
 
 std::optional<BduRef> BduRef::make(int device, int line, int address) {
@@ -440,7 +552,13 @@ std::optional<BduRef> BduRef::parse(const QString& text) {
 }
 
 QString BduRef::text() const {
-  return QString::number(device_) + QString::number(line_) + QLatin1Char('/') + twoDigits(address_);
+  QString text;
+  text.reserve(5);
+  appendDigits(text, device_, 1);
+  appendDigits(text, line_, 1);
+  text += QLatin1Char('/');
+  appendDigits(text, address_, 2);
+  return text;
 }
 
 // ---- Relay and scenario modes
@@ -526,8 +644,8 @@ bool scenarioModeUsesZone(ScenarioMode mode) {
 
 QString deviceKey(int device) {
   if (device == 0) return QStringLiteral("ПУ-П");
-  if (!inRange(device, 1, kPanelCount)) return {};
-  return panelPrefix() + QString::number(device);
+  return numberedName<kPanelCount>(device,
+                                   [](int n) { return panelPrefix() + QString::number(n); });
 }
 
 QString zoneKey(int zone) {
@@ -550,13 +668,13 @@ QString unitRelaySection(int unit, int relay) {
 }
 
 QString directionSection(int direction) {
-  if (!inRange(direction, 1, kDirectionCount)) return {};
-  return QStringLiteral("НАПРАВЛЕНИЕ ") + QString::number(direction);
+  return numberedName<kDirectionCount>(
+      direction, [](int n) { return QStringLiteral("НАПРАВЛЕНИЕ ") + QString::number(n); });
 }
 
 QString directionBduKey(int unit) {
-  if (!inRange(unit, 1, kDirectionBduCount)) return {};
-  return QStringLiteral("БДУ ") + twoDigits(unit);
+  return numberedName<kDirectionBduCount>(
+      unit, [](int n) { return QStringLiteral("БДУ ") + twoDigits(n); });
 }
 
 QString scenarioSection(int scenario) {
@@ -570,8 +688,8 @@ QString scenarioStepKey(int step) {
 }
 
 QString smokeSection(int section) {
-  if (!inRange(section, 1, kSmokeSectionCount)) return {};
-  return QStringLiteral("СЕКЦИЯ ") + QString::number(section);
+  return numberedName<kSmokeSectionCount>(
+      section, [](int n) { return QStringLiteral("СЕКЦИЯ ") + QString::number(n); });
 }
 
 QString valveName(int valve) {
@@ -580,18 +698,19 @@ QString valveName(int valve) {
 }
 
 QString valveZoneKey(int valve) {
-  const QString name = valveName(valve);
-  return name.isEmpty() ? name : name + QStringLiteral("_ЗОНА");
+  return numberedName<kValveCount>(valve,
+                                   [](int n) { return valveName(n) + QStringLiteral("_ЗОНА"); });
 }
 
 QString valveOutputKey(int valve) {
-  const QString name = valveName(valve);
-  return name.isEmpty() ? name : name + QStringLiteral("_РЕЛЕ");
+  return numberedName<kValveCount>(valve,
+                                   [](int n) { return valveName(n) + QStringLiteral("_РЕЛЕ"); });
 }
 
 QString detectorTableExtension(int device) {
-  if (!inRange(device, 0, kPanelCount)) return {};
-  return QStringLiteral(".tb") + QString::number(device);
+  // Devices from 0: the run's place is one past the device.
+  return numberedName<kPanelCount + 1>(
+      device + 1, [](int place) { return QStringLiteral(".tb") + QString::number(place - 1); });
 }
 
 }  // namespace kalvo

@@ -309,14 +309,24 @@ std::span<const std::uint8_t> availableBytes(std::span<const std::uint8_t> bytes
   return bytes.subspan(address, std::min(limit, bytes.size() - address));
 }
 
+// Display codes to Windows-1251, in one array.
+QByteArray ansiOf(std::span<const std::uint8_t> codes) {
+  if (codes.empty()) return {};
+  QByteArray text(static_cast<qsizetype>(codes.size()), Qt::Uninitialized);
+  std::transform(codes.begin(), codes.end(), text.begin(),
+                 [](std::uint8_t c) { return static_cast<char>(LcdToAnsi(c)); });
+  return text;
+}
+
 }  // namespace
 
+std::span<const std::uint8_t> zoneNameCodes(std::span<const std::uint8_t> bytes,
+                                            std::size_t address) {
+  return availableBytes(bytes, address, kZoneNameSize);
+}
+
 QByteArray readZoneName(std::span<const std::uint8_t> bytes, std::size_t address) {
-  QByteArray name;
-  for (const std::uint8_t c : availableBytes(bytes, address, kZoneNameSize)) {
-    name.append(static_cast<char>(LcdToAnsi(c)));
-  }
-  return name;
+  return ansiOf(zoneNameCodes(bytes, address));
 }
 
 std::optional<std::size_t> writeDisplayText(std::span<std::uint8_t> bytes, std::size_t address,
@@ -330,14 +340,15 @@ std::optional<std::size_t> writeDisplayText(std::span<std::uint8_t> bytes, std::
   return address + needed;
 }
 
+std::span<const std::uint8_t> displayTextCodes(std::span<const std::uint8_t> bytes,
+                                               std::size_t address, std::size_t maxLength) {
+  const auto codes = availableBytes(bytes, address, maxLength);
+  return {codes.begin(), std::find(codes.begin(), codes.end(), std::uint8_t{0})};
+}
+
 QByteArray readDisplayText(std::span<const std::uint8_t> bytes, std::size_t address,
                            std::size_t maxLength) {
-  QByteArray text;
-  for (const std::uint8_t c : availableBytes(bytes, address, maxLength)) {
-    if (c == 0) break;
-    text.append(static_cast<char>(LcdToAnsi(c)));
-  }
-  return text;
+  return ansiOf(displayTextCodes(bytes, address, maxLength));
 }
 
 }  // namespace kalvo

@@ -216,6 +216,9 @@ inline constexpr std::size_t kZoneNameSize = 16;
 void writeZoneName(std::span<std::uint8_t> bytes, std::size_t address, const QByteArray& name);
 // The 16 characters of a name (fewer when the array ends first), blanks included.
 QByteArray readZoneName(std::span<const std::uint8_t> bytes, std::size_t address);
+// The same characters as display codes, read in place.
+std::span<const std::uint8_t> zoneNameCodes(std::span<const std::uint8_t> bytes,
+                                            std::size_t address);
 
 // Writes a text and its 0 byte at `address` when they end by `end` (one past the last byte they
 // may use), and answers the address after them; writes nothing and answers none when they do not.
@@ -224,5 +227,9 @@ std::optional<std::size_t> writeDisplayText(std::span<std::uint8_t> bytes, std::
 // The characters up to the first 0 byte, at most `maxLength`, stopping at the end of the array.
 QByteArray readDisplayText(std::span<const std::uint8_t> bytes, std::size_t address,
                            std::size_t maxLength = static_cast<std::size_t>(kMaxTextLength));
+// The same characters as display codes, read in place.
+std::span<const std::uint8_t> displayTextCodes(
+    std::span<const std::uint8_t> bytes, std::size_t address,
+    std::size_t maxLength = static_cast<std::size_t>(kMaxTextLength));
 
 }  // namespace kalvo

@@ -4,7 +4,9 @@
 // inputs reach the decoders. The check refuses the image, or the decoders write files whose
 // values all parse as their forms; the archive exports always end with sound lines.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStringList>
 #include <algorithm>
 #include <cstddef>
@@ -44,16 +46,27 @@ kalvo::ConfigImage imageOf(const uint8_t* data, size_t size) {
   return image;
 }
 
-void checkArchives(const kalvo::ConfigImage& image) {
-  for (const kalvo::ArchiveKind kind : {kalvo::ArchiveKind::Failure, kalvo::ArchiveKind::Fire}) {
-    const auto walk = kalvo::archiveWalk(image, kind);
-    check(walk.size() <= 1000, "archive walk longer than the archive");
-    const QByteArray text = kalvo::archiveText(image, kind);
-    check(text.count("\r\n") == static_cast<qsizetype>(walk.size()), "archive lines");
-    for (const char c : text) {
-      const auto byte = static_cast<unsigned char>(c);
-      check(byte >= 0x20 || c == '\r' || c == '\n', "control byte in an archive line");
-    }
+constexpr kalvo::ArchiveKind kArchiveKinds[] = {kalvo::ArchiveKind::Failure,
+                                                kalvo::ArchiveKind::Fire};
+
+// An archive's text has one sound line for each record its walk meets.
+void checkArchiveText(const kalvo::ConfigImage& image, kalvo::ArchiveKind kind,
+                      const QByteArray& text) {
+  const auto walk = kalvo::archiveWalk(image, kind);
+  check(walk.size() <= 1000, "archive walk longer than the archive");
+  check(text.count("\r\n") == static_cast<qsizetype>(walk.size()), "archive lines");
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    check(byte >= 0x20 || c == '\r' || c == '\n', "control byte in an archive line");
+  }
+}
+
+// What the export wrote: the text is made once for each input that reaches the export.
+void checkExportedArchives(const kalvo::ConfigImage& image, const QString& base) {
+  for (const kalvo::ArchiveKind kind : kArchiveKinds) {
+    QFile file(kalvo::archivePath(base, kind));
+    check(file.open(QIODevice::ReadOnly), "an exported archive cannot be read");
+    checkArchiveText(image, kind, file.readAll());
   }
 }
 
@@ -61,12 +74,17 @@ void checkArchives(const kalvo::ConfigImage& image) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const kalvo::ConfigImage image = imageOf(data, size);
-  checkArchives(image);
   const kalvo::ImageCheck result = kalvo::ValidateImage(image);
   // A refusal and a question always have their text; a sound image has none.
   check(result.message.isEmpty() == (result.verdict == kalvo::ImageVerdict::Sound),
         "message and verdict disagree");
-  if (!result.canDecode()) return 0;
+  if (!result.canDecode()) {
+    // The archives are exported whatever the image holds; here they are only made.
+    for (const kalvo::ArchiveKind kind : kArchiveKinds) {
+      checkArchiveText(image, kind, kalvo::archiveText(image, kind));
+    }
+    return 0;
+  }
 
   // The decoders write their documents in memory (the disk and its syncs would be most of the
   // time); the checker reads the bytes each document would write to its file. The archive exports
@@ -84,8 +102,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     decoded = memory.files();
   }
+  // The checker names the files as the decoders did; a path written another way is made absolute
+  // and clean once (the same few paths come with every input).
   const auto find = [&decoded](const QString& path) {
-    return decoded.find(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    static QHash<QString, QString> cleaned;
+    if (const auto it = decoded.find(path); it != decoded.end()) return it;
+    auto c = cleaned.constFind(path);
+    if (c == cleaned.constEnd()) {
+      c = cleaned.insert(path, QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    }
+    return decoded.find(*c);
   };
   std::size_t read = 0;
   const kalvo::test::DecodedFiles files{
@@ -105,6 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   kalvo::ExportFailureArchive(image, base);
   kalvo::ExportFireArchive(image, base);
+  checkExportedArchives(image, base);
   folder.removeRecursively();
   return 0;
 }

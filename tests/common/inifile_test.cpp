@@ -425,6 +425,43 @@ TEST_F(IniFileTest, LongSectionsFindTheirKeysAfterEveryChange) {
                                    "[ДРУГАЯ]\nA=1\n")));
 }
 
+// A long run of new names, as a decoded image writes them: every one is found again, and writing
+// one again (in another case) changes its line instead of adding one.
+TEST_F(IniFileTest, LongRunsOfNewNamesAreEachFoundAgain) {
+  constexpr int kSections = 300;
+  constexpr int kKeys = 600;
+  IniFile ini(path());
+  {
+    IniFile::Batch batch(ini);
+    for (int k = 1; k <= kKeys; ++k) {
+      ini.WriteString(QStringLiteral("ЗОНА"), QStringLiteral("Ключ%1").arg(k), QString::number(k));
+    }
+    for (int s = 1; s <= kSections; ++s) {
+      ini.WriteInteger(QStringLiteral("Д%1").arg(s), QStringLiteral("ТИП"), s);
+    }
+    for (int k = 1; k <= kKeys; k += 7) {
+      ini.WriteString(QStringLiteral("зона"), QStringLiteral("КЛЮЧ%1").arg(k), QStringLiteral("x"));
+    }
+    for (int s = 1; s <= kSections; s += 5) {
+      ini.WriteInteger(QStringLiteral("д%1").arg(s), QStringLiteral("тип"), -s);
+    }
+    batch.commit();
+  }
+  IniFile reread(path());
+  EXPECT_EQ(reread.ReadSection(QStringLiteral("ЗОНА")).size(), kKeys);
+  EXPECT_EQ(reread.ReadSections().size(), kSections + 1);
+  for (int k = 1; k <= kKeys; ++k) {
+    EXPECT_EQ(reread.ReadString(QStringLiteral("зона"), QStringLiteral("ключ%1").arg(k), {}),
+              k % 7 == 1 ? QStringLiteral("x") : QString::number(k))
+        << k;
+  }
+  for (int s = 1; s <= kSections; ++s) {
+    EXPECT_EQ(reread.ReadInteger(QStringLiteral("Д%1").arg(s), QStringLiteral("ТИП"), 0),
+              s % 5 == 1 ? -s : s)
+        << s;
+  }
+}
+
 TEST_F(IniFileTest, OddLineEndsAreLineBreaks) {
   // Each file holds [S] K=v and L=7, and M=x is then written into it.
   const struct {

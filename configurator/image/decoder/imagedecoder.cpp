@@ -17,6 +17,7 @@
 #include "configurator/image/decoder/displaytext.h"
 #include "configurator/image/imagebytes.h"
 #include "configurator/image/imagerecords.h"
+#include "configurator/image/lcdcharset.h"
 
 namespace kalvo {
 namespace {
@@ -25,9 +26,35 @@ constexpr std::size_t kSmokeFixedObjects = kSmokeFixedObjectKeys.size();
 
 std::span<const std::uint8_t> bankOf(const ConfigImage& image) { return image.range(ConfigBank); }
 
-QString fileText(const QByteArray& ansi) { return cp1251::decode(blankControlBytes(ansi)); }
+// Display codes as the file's text: what cp1251::decode(blankControlBytes(...)) makes of the
+// Windows-1251 bytes, in one string (a read makes hundreds of them).
+QString fileText(std::span<const std::uint8_t> codes) {
+  // Most zones of a console have no name: their 16 blanks share one string.
+  static const QString unnamed(static_cast<qsizetype>(kZoneNameSize), QLatin1Char(' '));
+  if (codes.size() == kZoneNameSize &&
+      std::all_of(codes.begin(), codes.end(), [](std::uint8_t c) { return c == ' '; })) {
+    return unnamed;
+  }
+  QString text(static_cast<qsizetype>(codes.size()), Qt::Uninitialized);
+  std::transform(codes.begin(), codes.end(), text.begin(), [](std::uint8_t code) {
+    const std::uint8_t ansi = LcdToAnsi(code);
+    return cp1251::fromByte(isControlByte(ansi) ? ' ' : ansi);
+  });
+  return text;
+}
 
 std::size_t toSize(int value) { return static_cast<std::size_t>(value); }
+
+// A value as the INI reader gives it back: without the blanks around it (and only blanks: a
+// no-break space stays).
+QString withoutBlanks(const QString& text) {
+  qsizetype begin = 0;
+  qsizetype end = text.size();
+  while (begin < end && text[begin] == QLatin1Char(' ')) ++begin;
+  while (end > begin && text[end - 1] == QLatin1Char(' ')) --end;
+  if (begin == end) return {};
+  return begin == 0 && end == text.size() ? text : text.mid(begin, end - begin);
+}
 
 // ---- Relays
 
@@ -111,7 +138,7 @@ std::optional<DetectorKeys> detectorKeys(const TDetectorEntry& entry,
   keys.zone =
       entry.zoneValue == TDetectorEntry::kNoZoneMatch ? QString() : zoneName(entry.zoneValue);
   keys.state = detectorStateText(!entry.switchedOff);
-  keys.text = fileText(readDisplayText(bank.first(layout.textAreaEnd), entry.textAddress));
+  keys.text = fileText(displayTextCodes(bank.first(layout.textAreaEnd), entry.textAddress));
   return keys;
 }
 
@@ -189,10 +216,6 @@ bool smokeSlotUsed(std::span<const std::uint8_t> bank, std::size_t slot) {
   return false;
 }
 
-bool sameFile(const QString& a, const QString& b) {
-  return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
-}
-
 }  // namespace
 
 ImageDecoder::ImageDecoder(const ConfigImage& image, const ImageLayout& layout, IniFile& configIni)
@@ -242,9 +265,11 @@ void ImageDecoder::DecodeZoneNames() {
   IniFile::Batch batch(config_);
   zoneNames_.reset();
   const auto bank = bankOf(image_);
+  ZoneNames names;
   for (int zone = 1; zone <= kZoneCount; ++zone) {
-    config_.WriteString(kZoneSection, zoneKey(zone),
-                        fileText(readZoneName(bank, layout_.zoneName(zone))));
+    const QString name = fileText(zoneNameCodes(bank, layout_.zoneName(zone)));
+    config_.WriteString(kZoneSection, zoneKey(zone), name);
+    names[toSize(zone - 1)] = withoutBlanks(name);
   }
   config_.WriteString(kOverallPlanSection, kOverallPlanKey, QString());
   for (int zone = 1; zone <= kZoneCount; ++zone) {
@@ -254,13 +279,16 @@ void ImageDecoder::DecodeZoneNames() {
     config_.WriteString(kModuleSlotsSection, moduleSlotKey(slot), QString());
   }
   batch.commit();
+  // What the INI reader gives back: the names were written in full, so no need to read them.
+  zoneNames_ = std::move(names);
 }
 
-void ImageDecoder::decodeTables(const std::function<QString(int)>& zones) {
+void ImageDecoder::decodeTables(const std::function<QString(int)>& zones,
+                                const QStringList& paths) {
   const auto bank = bankOf(image_);
   for (int device = 0; device <= layout_.panelCount; ++device) {
     Table& built = tables_.emplace_back();
-    built.ini = std::make_unique<IniFile>(detectorTablePath(config_.FileName(), device));
+    built.ini = std::make_unique<IniFile>(paths[device]);
     built.replacement = std::make_unique<IniFile::Replacement>(*built.ini);
     IniFile& table = *built.ini;
     const int first = layout_.firstLineIndex(device);
@@ -288,14 +316,18 @@ void ImageDecoder::DecodeLinesAndOutputs() {
   const ZoneName zones = [this](int index) { return zoneName(index); };
   const auto bank = bankOf(image_);
 
+  QStringList paths;
+  paths.reserve(layout_.panelCount + 1);
+  const QString configPath = QFileInfo(config_.FileName()).absoluteFilePath();
   for (int device = 0; device <= layout_.panelCount; ++device) {
-    const QString path = detectorTablePath(config_.FileName(), device);
-    if (sameFile(path, config_.FileName())) {
-      throw Error(QStringLiteral("Таблица датчиков %1 совпадает с файлом конфигурации").arg(path));
+    paths.append(detectorTablePath(config_.FileName(), device));
+    if (QFileInfo(paths.back()).absoluteFilePath() == configPath) {
+      throw Error(
+          QStringLiteral("Таблица датчиков %1 совпадает с файлом конфигурации").arg(paths.back()));
     }
   }
   try {
-    decodeTables(zones);
+    decodeTables(zones, paths);
   } catch (...) {
     tables_.clear();  // unwritten tables are dropped, their files kept
     throw;
@@ -317,8 +349,9 @@ void ImageDecoder::DecodeLinesAndOutputs() {
     const auto id = ModuleId::make(place->device, place->line, record->zeroBasedAddress + 1);
     const auto keys = relayKeys(record->relay, zones);
     if (!id || !keys) continue;
-    config_.WriteString(kModuleSlotsSection, moduleSlotKey(slot), id->text());
-    writeRelay(config_, id->text(), *keys);
+    const QString section = id->text();
+    config_.WriteString(kModuleSlotsSection, moduleSlotKey(slot), section);
+    writeRelay(config_, section, *keys);
   }
 
   // Older smoke links: the smoke-control page read as four groups of (page, index) pairs.

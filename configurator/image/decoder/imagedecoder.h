@@ -62,8 +62,8 @@ class ImageDecoder {
 
  private:
   using ZoneNames = std::array<QString, kZoneCount>;
-  // The zone names as [ЗОНА] holds them, read back once: no decoder after DecodeZoneNames
-  // changes them.
+  // The zone names as [ЗОНА] holds them: kept by DecodeZoneNames as it writes them, or read
+  // back once; no decoder after DecodeZoneNames changes them.
   const ZoneNames& zoneNames();
   QString zoneName(int index);  // of zone number index + 1; empty outside 0 to 255
 
@@ -72,8 +72,9 @@ class ImageDecoder {
     std::unique_ptr<IniFile> ini;
     std::unique_ptr<IniFile::Replacement> replacement;
   };
-  // The detector tables of the present devices, into tables_; the line relays into the file.
-  void decodeTables(const std::function<QString(int)>& zoneName);
+  // The detector tables of the present devices (into the files at `paths`, one per device) into
+  // tables_; the line relays into the file.
+  void decodeTables(const std::function<QString(int)>& zoneName, const QStringList& paths);
   void commitTables();
 
   const ConfigImage& image_;

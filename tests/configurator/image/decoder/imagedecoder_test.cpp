@@ -232,6 +232,22 @@ TEST(ImageDecoder, DetectorSlots) {
   EXPECT_EQ(test::checkDecodedForms(d.cnf()), QStringList());
 }
 
+// A detector, a relay and a direction name a zone as the reader gives [ЗОНА] back: without the
+// blanks around the name, the blanks inside kept.
+TEST(ImageDecoder, ZoneIsNamedAsTheFileGivesItBack) {
+  ImageBuilder b(composition(8, {4}));
+  b.zoneName(2, test::ansi(QStringLiteral("  ЦЕХ  2 ")));
+  const std::uint16_t plain = b.ansiText(test::ansi(QStringLiteral("ЩИТ")));
+  b.detector(0, 1, 1, TDetectorEntry{false, 1, 0, plain});
+
+  const Decoded d(b.image());
+  const QString stored = IniFile(d.cnf()).ReadString(kZoneSection, zoneKey(2), {});
+  EXPECT_EQ(stored.size(), 6);
+  EXPECT_FALSE(stored.startsWith(QLatin1Char(' ')));
+  // As bytes: a reader would drop blanks left in front of the value.
+  EXPECT_TRUE(test::readBytes(d.table(0)).contains(test::crlfLines({"ЗОНА=" + stored})));
+}
+
 // ---- Relays: the line relays, the relay units and the modules share one rule
 
 struct RelayCase {
