@@ -39,22 +39,6 @@ QString digits(int value, int width) {
 
 QString twoDigits(int value) { return digits(value, 2); }
 
-// Appends what digits(value, width) makes, without a string of its own.
-void appendDigits(QString& text, int value, int width) {
-  if (value < 0) {
-    text += digits(value, width);
-    return;
-  }
-  std::array<char16_t, 10> reversed{};
-  std::size_t count = 0;
-  do {
-    reversed[count++] = static_cast<char16_t>(u'0' + value % 10);
-    value /= 10;
-  } while (value > 0);
-  for (auto pad = static_cast<int>(count); pad < width; ++pad) text += QLatin1Char('0');
-  while (count > 0) text += QChar(reversed[--count]);
-}
-
 // Fixed parts of the texts (QStringLiteral: static data, nothing built at run time).
 QString consoleOutputText() { return QStringLiteral("ПУ-П "); }  // trailing blank: 5 characters
 QString panelPrefix() { return QStringLiteral("ППКП"); }
@@ -383,7 +367,7 @@ namespace {
 void appendOutputAddress(QString& text, const OutputDevice& device, int number) {
   text += device.text();
   text += QLatin1Char('/');
-  appendDigits(text, number, 2);
+  text += twoDigits(number);
 }
 
 }  // namespace
@@ -509,7 +493,7 @@ QString ScenarioStepText::text() const {
   text += QLatin1Char('/');
   text += action_ == StepAction::On ? kStepOnText : kStepOffText;
   text += QLatin1Char('/');
-  appendDigits(text, delay_, 3);
+  text += digits(delay_, 3);
   return text;
 }
 
@@ -552,13 +536,7 @@ std::optional<BduRef> BduRef::parse(const QString& text) {
 }
 
 QString BduRef::text() const {
-  QString text;
-  text.reserve(5);
-  appendDigits(text, device_, 1);
-  appendDigits(text, line_, 1);
-  text += QLatin1Char('/');
-  appendDigits(text, address_, 2);
-  return text;
+  return QString::number(device_) + QString::number(line_) + QLatin1Char('/') + twoDigits(address_);
 }
 
 // ---- Relay and scenario modes

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <array>
 
 #include "common/errors.h"
 #include "common/inifile.h"
@@ -30,32 +29,17 @@ bool isAsciiLetter(QChar c) {
          (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
 }
 
-// Appends `extension` (with its dot) in the letter case of `model`, position by position; past
-// the end of the model (or at a position without a letter) the case of the model's last letter
-// holds.
-void appendInCaseOf(QString& out, QStringView model, QStringView extension) {
+// `extension` (with its dot) in the letter case of `model`, position by position; past the end
+// of the model (or at a position without a letter) the case of the model's last letter holds.
+QString inCaseOf(const QString& model, const QString& extension) {
   bool upper = false;  // no letter in the model: lower case, as the programs name their files
-  for (qsizetype i = 0; i < extension.size(); ++i) {
-    QChar c = extension[i];
+  QString out = extension;
+  for (qsizetype i = 1; i < out.size(); ++i) {
     const qsizetype at = i - 1;
-    if (at >= 0 && at < model.size() && isAsciiLetter(model[at])) upper = model[at].isUpper();
-    if (i > 0 && isAsciiLetter(c)) c = upper ? c.toUpper() : c.toLower();
-    out += c;
+    if (at < model.size() && isAsciiLetter(model[at])) upper = model[at].isUpper();
+    if (isAsciiLetter(out[i])) out[i] = upper ? out[i].toUpper() : out[i].toLower();
   }
-}
-
-// Made in one string: the decoder and the screens ask for the tables' names again and again.
-QString siblingPathOf(const QString& configFile, QStringView extension) {
-  const qsizetype slash = configFile.lastIndexOf(QLatin1Char('/'));
-  const qsizetype dot = configFile.lastIndexOf(QLatin1Char('.'));
-  const bool hasExtension = dot > slash;
-  const QStringView stem = QStringView(configFile).left(hasExtension ? dot : configFile.size());
-  const QStringView model = hasExtension ? QStringView(configFile).mid(dot + 1) : QStringView();
-  QString path;
-  path.reserve(stem.size() + extension.size());
-  path += stem;
-  appendInCaseOf(path, model, extension);
-  return path;
+  return out;
 }
 
 }  // namespace
@@ -71,16 +55,13 @@ QString zoneLabel(int zone) {
 QString defaultZoneName(int zone) { return QStringLiteral("ЗОНА %1").arg(zone); }
 
 QString siblingPath(const QString& configFile, const QString& extension) {
-  return siblingPathOf(configFile, extension);
+  return changeFileExt(configFile, inCaseOf(extensionOf(configFile), extension));
 }
 
 QString detectorTablePath(const QString& configFile, int device) {
-  if (device >= 0 && device <= 9) {
-    const std::array<char16_t, 4> extension = {u'.', u't', u'b',
-                                               static_cast<char16_t>(u'0' + device)};
-    return siblingPathOf(configFile, QStringView(extension.data(), extension.size()));
-  }
-  return siblingPathOf(configFile, QStringLiteral(".tb%1").arg(device));
+  const QString extension = detectorTableExtension(device);  // made once for devices 0 to 8
+  return siblingPath(configFile,
+                     extension.isEmpty() ? QStringLiteral(".tb%1").arg(device) : extension);
 }
 
 QString newConfigPath(const QString& chosen) {
