@@ -165,6 +165,8 @@ std::optional<SmokeSaveRefusal> planScenarios(const IniFile& config, int section
       taken.free(n);
     }
   }
+  // A valve's scenario number is what the engineer knows it by on site: a valve that has a
+  // scenario is rewritten in its own slot, and a new one takes the first slot that no valve keeps.
   std::vector<int> withoutSlot;
   for (int valve = 1; valve <= kValveCount; ++valve) {
     const int row = valveRow(valve);
@@ -172,8 +174,7 @@ std::optional<SmokeSaveRefusal> planScenarios(const IniFile& config, int section
     ValveScenario scenario;
     scenario.tag = ValveTag::make(section, valve)->text();
     scenario.replaced = taken.tagged(scenario.tag);
-    if (scenario.replaced != 0) taken.free(scenario.replaced);
-    scenario.slot = taken.firstFree();
+    scenario.slot = scenario.replaced != 0 ? scenario.replaced : taken.firstFree();
     if (scenario.slot == 0) {
       withoutSlot.push_back(row);
       continue;

@@ -63,8 +63,8 @@ struct SmokeSaveRefusal {
 // - a valve with a zone and an output gets the scenario tagged with its ValveTag ("ГРУППА/ЗОНА" =
 //   the index of the first zone of `zoneNames` with its name, "РЕЖИМ" 7, the steps valve on, each
 //   fixed object with an output on, valve off after 010, "СЕКЦИЯ" = the tag): the first scenario
-//   with that tag is replaced and the scenario goes into the first free slot, so a save repeated
-//   lands each valve where it was;
+//   with that tag is replaced in its own slot, so a valve keeps its scenario number across saves;
+//   a valve without one takes the first free slot, never the slot of a valve that keeps its own;
 // - the scenarios tagged with a valve that has lost its zone or its output are erased first, so
 //   that they no longer switch its output, and their slots serve the others.
 // Every valve is checked before anything is written; a refusal says which rows stop the save.

@@ -60,6 +60,8 @@ void WriteSequence::restore() {
 }
 
 void WriteSequence::Run() {
+  // A composition the console cannot hold stops the write before any message, file or port.
+  checkWritableComposition(window_.encoderSource().lineCountTexts());
   ConfigState& state = window_.configState();
   if (window_.scenarioModesPresent()) state.WriteScenarios = true;
   if (state.WriteScenarios && !state.RecoveryMode) {

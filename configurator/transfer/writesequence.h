@@ -15,8 +15,9 @@ namespace kalvo {
 class WriteSequence : private TransferSequence {
  public:
   WriteSequence(BlockExchange& exchange, TransferWindow& window, QString menuBankPath);
-  // An error of the image build, the scenario encoding or a file restores the window's states
-  // and is then thrown on to the handler guard.
+  // A composition the console cannot hold (checkWritableComposition) is refused first, before
+  // anything is shown, read, written or probed. An error of the image build, the scenario
+  // encoding or a file restores the window's states and is then thrown on to the handler guard.
   void Run();
 
  private:

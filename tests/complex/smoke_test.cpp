@@ -2,8 +2,10 @@
 #include <sys/stat.h>
 
 #include <QFile>
+#include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "common/errors.h"
 #include "common/inifile.h"
@@ -141,9 +143,9 @@ TEST_F(SmokeSectionTest, StepsRunFromValveOnThroughEveryFixedObjectToValveOff) {
   EXPECT_EQ(config.ReadString(scenario, kScenarioGroupZoneKey, {}), QStringLiteral("0"));
 }
 
-// A valve's scenario replaces the first one with its tag and goes into the first free slot; the
-// scenarios of the other section and of the directions stay; a valve that has lost its zone or
-// output loses every scenario tagged with it.
+// A valve's scenario replaces the first one with its tag in its slot, a new one goes into the
+// first free slot; the scenarios of the other section and of the directions stay; a valve that has
+// lost its zone or output loses every scenario tagged with it.
 TEST_F(SmokeSectionTest, ScenariosFollowTheirValvesAndClearedValvesLoseTheirs) {
   given(
       "[СЦЕНАРИЙ 01]\nРЕЖИМ=7\nТУШЕНИЕ=1\n"
@@ -156,12 +158,12 @@ TEST_F(SmokeSectionTest, ScenariosFollowTheirValvesAndClearedValvesLoseTheirs) {
   valve(5, "ВХОД", "ПУ-П /01");
   valve(6, "СКЛАД", "ПУ-П /02");
   ASSERT_EQ(save(), std::nullopt);
-  // Valve 4's slots 2 and 6 are freed first: valve 5 moves from 5 to 2, valve 6 takes 3.
+  // Valve 4's slots 2 and 6 are freed first: valve 5 keeps slot 5, valve 6 takes 2.
   QStringList expected(kScenarioCount, QStringLiteral("-"));
   expected[0] = QString();
-  expected[1] = QStringLiteral("1/05");
-  expected[2] = QStringLiteral("1/06");
+  expected[1] = QStringLiteral("1/06");
   expected[3] = QStringLiteral("2/05");
+  expected[4] = QStringLiteral("1/05");
   expected[6] = QStringLiteral("1/05");
   EXPECT_EQ(tags(), expected);
 
@@ -170,6 +172,123 @@ TEST_F(SmokeSectionTest, ScenariosFollowTheirValvesAndClearedValvesLoseTheirs) {
   ASSERT_EQ(save(), std::nullopt);
   EXPECT_EQ(tags(), expected);
   EXPECT_EQ(bytes(), once);
+}
+
+// A valve keeps its scenario number across saves, whatever happens to the valves before it; a new
+// valve takes the first slot that no kept valve holds. Nothing but the saved section and its
+// scenarios changes, and saving again changes nothing.
+TEST_F(SmokeSectionTest, ValvesKeepTheirScenarioNumbersAndNewOnesTakeTheFirstFreeSlot) {
+  struct Case {
+    const char* name;
+    int section;
+    std::vector<const char*> before;  // "СЕКЦИЯ" of scenarios 01..: "-" none, "П.Т." a direction's
+    std::vector<int> valves;          // the valves with a zone and an output when saved
+    std::vector<const char*> after;  // the rest "-"
+  };
+  const std::vector<const char*> interleaved = {"1/01", "2/01", "1/02", "2/02",
+                                                "1/03", "П.Т.", "2/03"};
+  const Case cases[] = {
+      {"clearing a middle valve",
+       1,
+       {"1/01", "1/02", "1/03", "1/04", "1/05"},
+       {1, 3, 4, 5},
+       {"1/01", "-", "1/03", "1/04", "1/05"}},
+      {"clearing the first valve", 1, {"1/01", "1/02", "1/03"}, {2, 3}, {"-", "1/02", "1/03"}},
+      {"a new valve with a free slot before the kept ones",
+       1,
+       {"-", "1/01", "1/02"},
+       {1, 2, 3},
+       {"1/03", "1/01", "1/02"}},
+      {"a new valve in the slot of a cleared one",
+       1,
+       {"1/01", "1/02", "1/03"},
+       {1, 3, 4},
+       {"1/01", "1/04", "1/03"}},
+      {"two sections interleaved, section 1 saved",
+       1,
+       interleaved,
+       {1, 3, 4},
+       {"1/01", "2/01", "1/04", "2/02", "1/03", "П.Т.", "2/03"}},
+      {"two sections interleaved, section 2 saved",
+       2,
+       interleaved,
+       {2, 3, 5},
+       {"1/01", "2/05", "1/02", "2/02", "1/03", "П.Т.", "2/03"}},
+  };
+  const auto output = [](int section, int valve) {
+    return QStringLiteral("БРВУ%1/%2").arg(section).arg(valve, 2, 10, QLatin1Char('0'));
+  };
+  // The sections of the file as name, keys and values, in file order, but for the saved section
+  // and the scenarios tagged with it.
+  const auto others = [this](int section) {
+    const IniFile config(path);
+    const QString prefix = QStringLiteral("%1/").arg(section);
+    QStringList all;
+    for (const QString& name : config.ReadSections()) {
+      if (name == smokeSection(section)) continue;
+      if (config.ReadString(name, kScenarioValveKey, {}).startsWith(prefix)) continue;
+      QString text = name;
+      for (const QString& key : config.ReadSection(name)) {
+        text += QStringLiteral("|%1=%2").arg(key, config.ReadString(name, key, {}));
+      }
+      all << text;
+    }
+    return all;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = "[ПРИБОРЫ]\nПУ-П=-8\n";
+    std::array<std::string, 2> sections;
+    for (std::size_t i = 0; i < c.before.size(); ++i) {
+      const std::string tag = c.before[i];
+      if (tag == "-") continue;
+      const int n = static_cast<int>(i) + 1;
+      text += QStringLiteral("[СЦЕНАРИЙ %1]\n").arg(n, 2, 10, QLatin1Char('0')).toStdString();
+      if (tag == "П.Т.") {
+        text += "РЕЖИМ=2\nТУШЕНИЕ=1\n";
+      } else {
+        const int s = tag[0] - '0';
+        const int v = std::stoi(tag.substr(2));
+        const std::string out = output(s, v).toStdString();
+        text += "ГРУППА/ЗОНА=0\nРЕЖИМ=7\nШАГ 01=" + out + "/ВКЛ /000\nШАГ 02=" + out +
+                "/ВЫКЛ/010\nСЕКЦИЯ=" + tag + "\n";
+        sections[static_cast<std::size_t>(s - 1)] += valveZoneKey(v).toStdString() + "=ВХОД\n" +
+                                                     valveOutputKey(v).toStdString() + "=" + out +
+                                                     "\n";
+      }
+    }
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+      if (!sections[i].empty()) text += "[СЕКЦИЯ " + std::to_string(i + 1) + "]\n" + sections[i];
+    }
+    given(text + "[НАПРАВЛЕНИЕ 1]\nЗАПУСК=СЦЕН 06\n");
+    const QStringList untouched = others(c.section);
+    objects = {};
+    for (const int v : c.valves) {
+      valve(v, "ВХОД", output(c.section, v).toUtf8().constData());
+    }
+
+    ASSERT_EQ(save(c.section), std::nullopt);
+
+    QStringList expected(kScenarioCount, QStringLiteral("-"));
+    for (std::size_t i = 0; i < c.after.size(); ++i) {
+      const QString tag = QString::fromUtf8(c.after[i]);
+      expected[static_cast<qsizetype>(i)] = tag == QStringLiteral("П.Т.") ? QString() : tag;
+    }
+    EXPECT_EQ(tags(), expected);
+    // Each scenario switches its own valve.
+    const IniFile config(path);
+    for (int n = 1; n <= kScenarioCount; ++n) {
+      const QString tag = expected[n - 1];
+      if (!tag.startsWith(QString::number(c.section) + QLatin1Char('/'))) continue;
+      EXPECT_EQ(config.ReadString(scenarioSection(n), scenarioStepKey(1), {}),
+                output(c.section, tag.mid(2).toInt()) + QStringLiteral("/ВКЛ /000"))
+          << n;
+    }
+    EXPECT_EQ(others(c.section), untouched);
+    const QByteArray once = bytes();
+    ASSERT_EQ(save(c.section), std::nullopt);
+    EXPECT_EQ(bytes(), once);
+  }
 }
 
 // Every refused save names the rows that stop it and leaves the file byte for byte: the checks

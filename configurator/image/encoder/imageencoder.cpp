@@ -62,6 +62,24 @@ void writeBankFile(const QString& path, const Bank& bank) {
 
 }  // namespace
 
+void checkWritableComposition(const LineCountTexts& texts) {
+  if (!LineCountValue::read(texts[0]).isPresent()) throw EncodeError::noConsole();
+  std::vector<int> stranded;     // every present panel after the first absent one
+  std::vector<int> absent;       // the absent panels before the last of them
+  std::vector<int> absentSoFar;  // absent panels not yet followed by a present one
+  for (int panel = 1; panel <= kPanelCount; ++panel) {
+    if (!LineCountValue::read(texts[static_cast<std::size_t>(panel)]).isPresent()) {
+      absentSoFar.push_back(panel);
+    } else if (!absent.empty() || !absentSoFar.empty()) {
+      stranded.push_back(panel);
+      absent.insert(absent.end(), absentSoFar.begin(), absentSoFar.end());
+      absentSoFar.clear();
+    }
+  }
+  // Absent panels at the end leave nothing out.
+  if (!stranded.empty()) throw EncodeError::panelsAfterGap(stranded, absent);
+}
+
 EncodeSummary EncodeConfigBank(ConfigImage& image, const IniFile& config, EncoderSource& source) {
   EncodeSummary summary;
   const Bank bank = buildBank(config, source, summary);

@@ -31,6 +31,12 @@ struct EncodeSummary {
   int sharedTexts = 0;            // detector entries pointing at an earlier row's text
 };
 
+// The composition that a write may send, taken before anything else of the write: the console
+// present, and no present panel after an absent one. The console holds the console and the panels
+// up to the first absent one only, so a panel after it would be left out of the image without a
+// word. Throws EncodeError (NoConsole, PanelAfterGap) naming the panels concerned.
+void checkWritableComposition(const LineCountTexts& texts);
+
 // Builds the configuration bank (image addresses 0x0000 to 0x7FFF) from the configuration file
 // and the source. On success the whole image is replaced: the bank as built, 0xFF above it. On an
 // error the image is left as it was.

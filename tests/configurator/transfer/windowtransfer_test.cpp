@@ -11,9 +11,13 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
+#include <map>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "common/inifile.h"
+#include "configurator/image/encoder/encodeerror.h"
 #include "configurator/image/encoder/imageencoder.h"
 #include "configurator/transfer/transfertexts.h"
 #include "configurator/ui/alarmscreen.h"
@@ -24,6 +28,7 @@
 #include "tests/configurator/transfer/transfertest.h"
 #include "tests/configurator/ui/windowchecks.h"
 #include "tests/support/fakeservices.h"
+#include "tests/support/widgetcheck.h"
 
 namespace kalvo::test {
 namespace {
@@ -245,6 +250,122 @@ TEST_F(WindowTransferTest, F9SendsTheScenariosMadeOnTheScreenInTheMenuTextBank) 
   EXPECT_EQ(sent.mid(0x1300 + 48, 5).toHex(), QByteArray("71018a3e0a"));
   EXPECT_EQ(sent.mid(0x1300 + 48 + 5, 43), file.mid(0x1300 + 48 + 5, 43));
 }
+
+// The console holds the console and the panels up to the first absent one. A configuration with a
+// present panel after an absent one is refused before anything happens, whatever the write would
+// send: one message names those panels, no port is probed, no ".bin" is written, the menu-text
+// bank is not read, and every file of the folder stays byte for byte (the tables' loader does not
+// run either). An absent console is refused the same way, also when the bank is missing.
+struct GapCase {
+  const char* name;
+  std::vector<const char*> counts;  // ПУ-П, ППКП1.. ; the rest "НЕТ"
+  std::vector<int> steps;           // panels that scenario 01 switches, one step each
+  bool recovery;                    // the recovery send was accepted (Ctrl+Alt+E)
+  bool bank;                        // the menu-text bank is there
+  std::vector<int> stranded;        // the panels the message names; none: the console is absent
+  std::vector<int> absent;          // the absent panels before them
+};
+
+void PrintTo(const GapCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowGapTest : public WindowTransferTest, public ::testing::WithParamInterface<GapCase> {};
+
+std::map<QString, QByteArray> filesOf(const TempFolder& folder) {
+  std::map<QString, QByteArray> files;
+  for (const QString& name : QDir(folder.path()).entryList(QDir::Files | QDir::Hidden)) {
+    files[name] = readBytes(folder.file(name));
+  }
+  return files;
+}
+
+TEST_P(WindowGapTest, F9RefusesPanelsAfterAnAbsentOneBeforeAnythingIsWritten) {
+  const GapCase& c = GetParam();
+  std::string text = "[СИСТЕМА]\nНАИМЕНОВАНИЕ=КАЛВО\n[ПРИБОРЫ]\n";
+  for (std::size_t device = 0; device <= 8; ++device) {
+    const std::string key = device == 0 ? "ПУ-П" : "ППКП" + std::to_string(device);
+    const std::string count = device < c.counts.size() ? c.counts[device] : "НЕТ";
+    text += key + "=" + count + "\n";
+    if (count == "НЕТ") continue;
+    const std::string table = "[И" + std::to_string(device) +
+                              "1-01]\nТИП=ДЫМОВОЙ\nЗОНА=ВХОД\nТЕКСТ=КОРИДОР " +
+                              std::to_string(device) + "\nСОСТОЯНИЕ=ВКЛ\n";
+    writeBytes(folder.file(QStringLiteral("obj.tb%1").arg(device)), cp1251Lines(table.c_str()));
+  }
+  text += "[ЗОНА]\n1=ВХОД\n";
+  for (const int panel : c.stranded) {
+    text += "[РЕЛЕ " + std::to_string(panel) + "1]\nРЕЖИМ=ПОЖАР\nЗАДЕРЖКА=4\n";
+  }
+  if (!c.steps.empty()) {
+    text += "[СЦЕНАРИЙ 01]\nРЕЖИМ=2\n";
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      text +=
+          "ШАГ 0" + std::to_string(i + 1) + "=ППКП" + std::to_string(c.steps[i]) + "/01/ВКЛ /000\n";
+    }
+  }
+  const QString config = folder.file(QStringLiteral("obj.cnf"));
+  writeBytes(config, cp1251Lines(text.c_str()));
+  if (c.bank) writeBytes(folder.file(QStringLiteral("rus.lng")), QByteArray(32768, '\x5A'));
+  form.FileOpen1Accept(config);
+  form.State().RecoveryMode = c.recovery;
+  BlockConsole console;
+  EmulatedLine line(3, console);
+  const std::map<QString, QByteArray> before = filesOf(folder);
+  fakeDialogs().messages.clear();
+
+  child<QAction>(form, QStringLiteral("WriteConfig"))->trigger();
+
+  ASSERT_EQ(fakeDialogs().messages.size(), 1U);
+  const ShownMessage& shown = fakeDialogs().messages[0];
+  const EncodeError refusal = c.stranded.empty()
+                                  ? EncodeError::noConsole()
+                                  : EncodeError::panelsAfterGap(c.stranded, c.absent);
+  EXPECT_EQ(shown.text, refusal.message());
+  EXPECT_EQ(shown.icon, MsgIcon::Error);
+  EXPECT_TRUE(console.sessions().empty());
+  EXPECT_FALSE(form.Transfer().CommPort1().Open());
+  EXPECT_TRUE(filesOf(folder) == before);
+  for (const char* action :
+       {"FileOpen1", "NewConfig", "ReadConfig", "PrintConfig", "WriteConfig"}) {
+    EXPECT_TRUE(child<QAction>(form, QString::fromUtf8(action))->isEnabled()) << action;
+  }
+  const auto* screens = child<QTabWidget>(form, QStringLiteral("PageControl1"));
+  EXPECT_TRUE(screens->isVisible() && screens->isEnabled());
+  EXPECT_FALSE(child<QProgressBar>(form, QStringLiteral("ProgressBar1"))->isVisible());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gaps, WindowGapTest,
+    ::testing::Values(
+        GapCase{"OnePanelNoSteps", {"-8", "НЕТ", "-8"}, {}, false, true, {2}, {1}},
+        GapCase{"OnePanelWithAStep", {"-8", "НЕТ", "-8"}, {2}, false, true, {2}, {1}},
+        GapCase{"OnePanelWithAStepNoBank", {"-8", "НЕТ", "-8"}, {2}, false, false, {2}, {1}},
+        GapCase{"OnePanelBankByRecovery", {"-8", "НЕТ", "-8"}, {}, true, true, {2}, {1}},
+        GapCase{"TwoPanelsBehindOneGapNoSteps",
+                {"-4", "-8", "НЕТ", "-8", "-4"},
+                {},
+                false,
+                true,
+                {3, 4},
+                {2}},
+        GapCase{"TwoPanelsBehindOneGapWithSteps",
+                {"-4", "-8", "НЕТ", "-8", "-4"},
+                {1, 3, 4},
+                false,
+                true,
+                {3, 4},
+                {2}},
+        GapCase{
+            "TwoGapsNoSteps", {"-8", "НЕТ", "-8", "НЕТ", "-4"}, {}, false, true, {2, 4}, {1, 3}},
+        GapCase{"TwoGapsWithStepsAndRecovery",
+                {"-8", "НЕТ", "-8", "НЕТ", "-4"},
+                {2, 4},
+                true,
+                true,
+                {2, 4},
+                {1, 3}},
+        GapCase{"NoConsoleWithAStepNoBank", {"НЕТ", "-8"}, {1}, false, false, {}, {}}),
+    [](const ::testing::TestParamInfo<GapCase>& gap) { return std::string(gap.param.name); });
 
 }  // namespace
 }  // namespace kalvo::test

@@ -255,6 +255,53 @@ TEST_F(SmokeScreenTest, SavedSectionsReachTheScenarioPageAndTheImage) {
   EXPECT_EQ(Bytes(bank.begin() + 0x1360, bank.begin() + 0x1360 + 20), valve56);
 }
 
+// A valve cleared on the screen loses its scenario on the next save; the later valves keep their
+// scenario numbers on the scenario page, and a valve added then takes the number set free.
+TEST_F(SmokeScreenTest, ClearedValvesLeaveTheOtherValvesTheirScenarioNumbers) {
+  open(
+      "[СЕКЦИЯ 1]\nЭ.М. КЛАПАН 01_ЗОНА=ВХОД\nЭ.М. КЛАПАН 01_РЕЛЕ=ПУ-П /01\n"
+      "Э.М. КЛАПАН 02_ЗОНА=СКЛАД\nЭ.М. КЛАПАН 02_РЕЛЕ=ПУ-П /02\n"
+      "Э.М. КЛАПАН 03_ЗОНА=ТАМБУР\nЭ.М. КЛАПАН 03_РЕЛЕ=ПУ-П /03\n");
+  auto* valves = test::child<StringGrid>(form, QStringLiteral("StringGrid5"));
+  const auto click = [this](const char* button) {
+    test::child<QPushButton>(form, QString::fromUtf8(button))->click();
+  };
+  const auto pick = [this](const char* box, const char* text) {
+    choose(test::child<QComboBox>(form, QString::fromUtf8(box)), QString::fromUtf8(text));
+  };
+  const auto edit = [valves](int r) {
+    valves->setCurrentCell(1, r);
+    QTest::keyClick(valves, Qt::Key_Return);
+  };
+  const auto* scenarios = test::child<StringGrid>(form, QStringLiteral("StringGrid3"));
+  // Column 2 of the scenario page: the zone each of the first scenarios starts on.
+  const auto zones = [scenarios] {
+    QStringList all;
+    for (int n = 1; n <= 4; ++n) all << scenarios->Cells(2, n);
+    return all;
+  };
+  click("Button15");
+  ASSERT_EQ(zones(), QStringList({"ВХОД", "СКЛАД", "ТАМБУР", ""}));
+
+  edit(kFirstValveRow);
+  click("Button13");
+  click("Button15");
+  EXPECT_EQ(zones(), QStringList({"", "СКЛАД", "ТАМБУР", ""}));
+  EXPECT_EQ(IniFile(path).ReadString(QStringLiteral("СЦЕНАРИЙ 03"), QStringLiteral("СЕКЦИЯ"), {}),
+            QStringLiteral("1/03"));
+
+  edit(kFirstValveRow + 3);
+  pick("ComboBox137", "ВХОД");
+  pick("ComboBox138", "ПУ-П ");
+  pick("ComboBox139", "04");
+  click("Button12");
+  click("Button15");
+  EXPECT_EQ(zones(), QStringList({"ВХОД", "СКЛАД", "ТАМБУР", ""}));
+  EXPECT_EQ(IniFile(path).ReadString(QStringLiteral("СЦЕНАРИЙ 01"), QStringLiteral("СЕКЦИЯ"), {}),
+            QStringLiteral("1/04"));
+  EXPECT_TRUE(fakeDialogs().messages.empty());
+}
+
 // A refused save says why, points at the valve and leaves the configuration and the tables byte
 // for byte; the scenario page is not reloaded.
 TEST_F(SmokeScreenTest, RefusedSaveShowsWhyAndLeavesEveryFileAsItWas) {

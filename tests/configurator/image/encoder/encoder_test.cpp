@@ -5,6 +5,7 @@
 #include <QString>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -794,6 +795,85 @@ TEST(ImageEncoder, RefusedBuildsWriteNothing) {
     }
     EXPECT_EQ(test::readBytes(f.bin()), QByteArray("earlier build"));
     EXPECT_TRUE(sameBytes(image.bytes(), before));
+  }
+}
+
+// The console holds the console and the panels up to the first absent one, so a write refuses a
+// present panel after an absent one, naming it and the absent panels before it. Absent panels at
+// the end are no gap; the reading of a line count is the encoder's own (blanks dropped, any text
+// but "НЕТ" present).
+TEST(ImageEncoder, AWriteRefusesPanelsAfterAnAbsentOne) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> counts;  // console, then panels; the rest "НЕТ"
+    std::optional<EncodeError::Kind> refusal;
+    const char* message;
+  };
+  using Kind = EncodeError::Kind;
+  const std::vector<Case> cases = {
+      {"console alone", {"-8"}, std::nullopt, ""},
+      {"absent panels at the end", {"-4", "-8", "-4"}, std::nullopt, ""},
+      {"all present, as the decoder writes them",
+       {"-8", " -8", " -4", "-8", "-8", "-8", "-8", "-8", "24 зн."},
+       std::nullopt,
+       ""},
+      {"one panel after one absent",
+       {"-8", "НЕТ", "-8"},
+       Kind::PanelAfterGap,
+       "Запись в ПУ-П отменена: прибор ППКП2 указан в составе комплекса после отсутствующего "
+       "(\"НЕТ\") ППКП1. ПУ-П хранит приборы только подряд, до первого отсутствующего, поэтому "
+       "извещатели, реле и шаги сценариев прибора ППКП2 в его память не попадут. Задайте число "
+       "шлейфов для ППКП1 или перенесите ППКП2 выше, на место отсутствующего прибора."},
+      {"one panel after two absent",
+       {"-8", "НЕТ", "НЕТ", "-4"},
+       Kind::PanelAfterGap,
+       "Запись в ПУ-П отменена: прибор ППКП3 указан в составе комплекса после отсутствующих "
+       "(\"НЕТ\") ППКП1, ППКП2. ПУ-П хранит приборы только подряд, до первого отсутствующего, "
+       "поэтому извещатели, реле и шаги сценариев прибора ППКП3 в его память не попадут. Задайте "
+       "число шлейфов для ППКП1, ППКП2 или перенесите ППКП3 выше, на места отсутствующих "
+       "приборов."},
+      {"two panels after one absent",
+       {"-8", "-8", "НЕТ", " -8", "24 зн."},
+       Kind::PanelAfterGap,
+       "Запись в ПУ-П отменена: приборы ППКП3, ППКП4 указаны в составе комплекса после "
+       "отсутствующего (\"НЕТ\") ППКП2. ПУ-П хранит приборы только подряд, до первого "
+       "отсутствующего, поэтому извещатели, реле и шаги сценариев приборов ППКП3, ППКП4 в его "
+       "память не попадут. Задайте число шлейфов для ППКП2 или перенесите ППКП3, ППКП4 выше, на "
+       "место отсутствующего прибора."},
+      {"a gap before each of two panels, absent ones at the end",
+       {"-8", "НЕТ", "-8", "НЕТ", "-4", "НЕТ"},
+       Kind::PanelAfterGap,
+       "Запись в ПУ-П отменена: приборы ППКП2, ППКП4 указаны в составе комплекса после "
+       "отсутствующих (\"НЕТ\") ППКП1, ППКП3. ПУ-П хранит приборы только подряд, до первого "
+       "отсутствующего, поэтому извещатели, реле и шаги сценариев приборов ППКП2, ППКП4 в его "
+       "память не попадут. Задайте число шлейфов для ППКП1, ППКП3 или перенесите ППКП2, ППКП4 "
+       "выше, на места отсутствующих приборов."},
+      {"the last panel after the one before it",
+       {"-8", "-8", "-8", "-8", "-8", "-8", "-8", "НЕТ", "-4"},
+       Kind::PanelAfterGap,
+       "Запись в ПУ-П отменена: прибор ППКП8 указан в составе комплекса после отсутствующего "
+       "(\"НЕТ\") ППКП7. ПУ-П хранит приборы только подряд, до первого отсутствующего, поэтому "
+       "извещатели, реле и шаги сценариев прибора ППКП8 в его память не попадут. Задайте число "
+       "шлейфов для ППКП7 или перенесите ППКП8 выше, на место отсутствующего прибора."},
+      {"console absent",
+       {"НЕТ", "-8"},
+       Kind::NoConsole,
+       "Запись в ПУ-П отменена: в составе комплекса ПУ-П указан как \"НЕТ\". Пустой образ стёр "
+       "бы конфигурацию ПУ-П."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LineCountTexts texts;
+    texts.fill(QStringLiteral("НЕТ"));
+    for (std::size_t i = 0; i < c.counts.size(); ++i) texts[i] = QString::fromUtf8(c.counts[i]);
+    try {
+      checkWritableComposition(texts);
+      EXPECT_FALSE(c.refusal.has_value()) << "the composition went through";
+    } catch (const EncodeError& e) {
+      ASSERT_TRUE(c.refusal.has_value()) << e.what();
+      EXPECT_EQ(e.kind(), *c.refusal);
+      EXPECT_EQ(e.message().toStdString(), std::string(c.message));
+    }
   }
 }
 
