@@ -8,6 +8,7 @@
 
 #include <QTemporaryDir>
 
+#include "bench/support/benchmain.h"
 #include "common/inifile.h"
 #include "configurator/image/decoder/archiveexport.h"
 #include "configurator/image/decoder/imagecheck.h"
@@ -38,7 +39,7 @@ void BM_DecodeIntoDocuments(benchmark::State& state) {
     if (!decode(state, image, base)) break;
   }
 }
-BENCHMARK(BM_DecodeIntoDocuments)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DecodeIntoDocuments)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeToFiles(benchmark::State& state) {
   const kalvo::ConfigImage image = kalvo::test::fullImage();
@@ -51,8 +52,9 @@ void BM_DecodeToFiles(benchmark::State& state) {
     kalvo::ExportFireArchive(image, base);
   }
 }
-BENCHMARK(BM_DecodeToFiles)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DecodeToFiles)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Two seconds a benchmark, unless the command line names its own time.
+int main(int argc, char** argv) { return kalvo::bench::runBenchmarks(argc, argv, 2.0); }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/support/benchmain.h"
 #include "common/inifile.h"
 #include "configurator/image/configimage.h"
 #include "configurator/image/encoder/encodersource.h"
@@ -194,4 +195,4 @@ BENCHMARK(BM_EncodeScenarios)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return kalvo::bench::runBenchmarks(argc, argv); }

@@ -3,13 +3,17 @@
 // back with stray bytes between some of them. Prints the frames journalled a second against the
 // line's own rate, and the frames lost and invented. Target: the line's full rate, no loss.
 //
-// Usage: bench_journal [--frames N] [--unpaced]
+// Usage: bench_journal [--frames N] [--unpaced] [--short]
 //   --unpaced  the line passes bytes at once: how fast the window can journal at all
+//   --short    50 frames, unpaced: only shows that the benchmark still runs; the exit status
+//              then fails only when it cannot (no line, no first exchange, nothing journalled)
 #include <QApplication>
 #include <QComboBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -39,6 +43,10 @@ using Clock = std::chrono::steady_clock;
 constexpr int kCom = 4;  // the service console uses COM1 to COM4
 constexpr int kBaud = 4800;
 constexpr int kBitsPerByte = 10;  // start bit, 8 data bits, stop bit
+constexpr std::uint8_t kConsole = 5;
+constexpr std::uint8_t kFirstCode = 0x84;
+// No new journal line for this long: the start-up has journalled all it does.
+constexpr auto kQuiet = std::chrono::milliseconds(300);
 
 // Message boxes are counted, never shown.
 class BenchDialogs final : public kalvo::DialogService {
@@ -81,7 +89,7 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeou
   return true;
 }
 
-int run(int frames, bool paced) {
+int run(int frames, bool paced, bool brief) {
   QTemporaryDir data;
   qputenv("KALVO_DATA_DIR", data.path().toLocal8Bit());
   {
@@ -93,7 +101,7 @@ int run(int frames, bool paced) {
   kalvo::test::ScopedPortTiming portTiming{kalvo::test::ScopedPortTiming::withoutPauses()};
   FrameConsole::Options options;
   FrameConsole::Console console;
-  console.address = 5;
+  console.address = kConsole;
   options.consoles = {console};
   FrameConsole emulator(options);
   LineOptions line;
@@ -108,25 +116,52 @@ int run(int frames, bool paced) {
   kalvo::service::TForm1 form(kalvo::service::makeServiceCommPort());
   auto* journal = form.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
 
-  // Reception starts with the first exchange.
-  form.Protocol().QueueCommand(5, 0x84, 0x00, 0x00);
-  if (!waitFor([&] { return journal->count() == 1; }, std::chrono::seconds(20))) {
+  // Reception starts with the first exchange. The burst waits until the console answered it,
+  // every command queued at the start (the link-unit resets among them) is through and the
+  // journal has been quiet for a moment: whatever the start-up journals is then all there.
+  form.Protocol().QueueCommand(kConsole, kFirstCode, 0x00, 0x00);
+  const auto answered = [&] {
+    for (const FrameConsole::Heard& heard : emulator.frames()) {
+      if (heard.answered && static_cast<std::uint8_t>(heard.bytes[0]) == kConsole &&
+          static_cast<std::uint8_t>(heard.bytes[2]) == kFirstCode) {
+        return true;
+      }
+    }
+    return false;
+  };
+  const auto queueDrained = [&] {
+    const auto& queue = form.Protocol().CommandQueue();
+    return !form.Protocol().ExchangeUnderWay() &&
+           std::all_of(queue.begin(), queue.end(),
+                       [](const kalvo::service::CommandSlot& s) { return s.TriesLeft == 0; });
+  };
+  int seen = -1;
+  auto changed = Clock::now();
+  const auto settled = [&] {
+    if (journal->count() != seen) {
+      seen = journal->count();
+      changed = Clock::now();
+    }
+    return answered() && queueDrained() && Clock::now() - changed >= kQuiet;
+  };
+  if (!waitFor(settled, std::chrono::seconds(20))) {
     std::fprintf(stderr, "the first exchange did not come through\n");
     return 1;
   }
+  const int before = journal->count();
   const kalvo::test::EventBurst burst = kalvo::test::eventBurst(frames, 7, 20240611);
   const double lineSeconds = static_cast<double>(burst.stream.size()) * kBitsPerByte / kBaud;
 
   const auto start = Clock::now();
   emulator.sendRaw(burst.stream);
-  const int wanted = frames + 1;
+  const int wanted = before + frames;
   const auto limit = std::chrono::milliseconds(static_cast<long>(lineSeconds * 1000) + 20'000);
   waitFor([&] { return journal->count() >= wanted; }, limit);
   const std::chrono::duration<double> took = Clock::now() - start;
   waitFor([] { return false; }, std::chrono::milliseconds(500));  // anything behind it
 
   // Lost: frames whose line is not there in order; invented: lines for no frame.
-  const QStringList lines = form.Journal().JournalLines().mid(1);
+  const QStringList lines = form.Journal().JournalLines().mid(before);
   int matched = 0;
   int at = 0;
   for (const QByteArray& f : burst.frames) {
@@ -153,6 +188,7 @@ int run(int frames, bool paced) {
                 took.count() / lineSeconds);
   }
   qunsetenv("KALVO_DATA_DIR");
+  if (brief) return matched > 0 ? 0 : 1;
   return lost == 0 && invented == 0 ? 0 : 1;
 }
 
@@ -167,17 +203,22 @@ int main(int argc, char** argv) {
   kalvo::setShell(&shell);
   int frames = 1000;
   bool paced = true;
+  bool brief = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
       frames = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "--unpaced") == 0) {
       paced = false;
+    } else if (std::strcmp(argv[i], "--short") == 0) {
+      brief = true;
+      frames = 50;
+      paced = false;
     } else {
-      std::fprintf(stderr, "usage: bench_journal [--frames N] [--unpaced]\n");
+      std::fprintf(stderr, "usage: bench_journal [--frames N] [--unpaced] [--short]\n");
       return 2;
     }
   }
-  const int result = run(frames, paced);
+  const int result = run(frames, paced, brief);
   if (dialogs.shown > 0) std::printf("  message boxes   %d\n", dialogs.shown);
   kalvo::setDialogs(nullptr);
   kalvo::setShell(nullptr);

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/benchmain.h"
 #include "port/commport.h"
 #include "tests/support/serial/ptyport.h"
 
@@ -82,11 +83,4 @@ BENCHMARK(BM_OneByteRoundTrip)->UseManualTime()->Iterations(500)->Unit(benchmark
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return kalvo::bench::runBenchmarks(argc, argv); }

@@ -5,8 +5,10 @@
 // and the port's pause at its open) and their ratio, at the console's own pauses and at pauses
 // divided by 10. Target: a ratio of at most 1.05.
 //
-// Usage: bench_transfer [--real-only | --scaled-only] [--divisor N]
+// Usage: bench_transfer [--real-only | --scaled-only] [--divisor N] [--short]
 // At the own pauses a write takes about 4 minutes and a read about 7.5.
+//   --short  the line unpaced and the pauses at their least: only shows that the benchmark still
+//            runs; the exit status then fails only when a transfer does not come to its end
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -37,6 +39,7 @@ using kalvo::test::BlockConsole;
 using kalvo::test::EmulatedLine;
 using kalvo::test::LineOptions;
 using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 
 constexpr int kConsolePort = 9;
 
@@ -162,8 +165,10 @@ Figures run(bool write, const kalvo::TransferTiming& timing, const QString& fold
   // Every block is 65 bytes on the wire: 64 and a one-byte reply, or a request and 64.
   const int blocks = kalvo::kMemoryBlocks;
   const auto pause = write ? timing.writePause : timing.readPause;
+  // An unpaced line takes no wire time.
+  const std::chrono::nanoseconds wire = line.paced ? blocks * 65 * line.byteTime() : 0ns;
   const std::chrono::nanoseconds protocol =
-      blocks * 65 * line.byteTime() + (blocks - 1) * pause + kalvo::commPortTiming().openPause;
+      wire + (blocks - 1) * pause + kalvo::commPortTiming().openPause;
   f.protocol = seconds(protocol);
   transfer.CloseCommPort();
   return f;
@@ -176,10 +181,16 @@ int main(int argc, char** argv) {
   bool real = true;
   bool scaled = true;
   int divisor = 10;
+  bool brief = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--real-only") == 0) scaled = false;
     if (std::strcmp(argv[i], "--scaled-only") == 0) real = false;
     if (std::strcmp(argv[i], "--divisor") == 0 && i + 1 < argc) divisor = std::atoi(argv[++i]);
+    if (std::strcmp(argv[i], "--short") == 0) brief = true;
+  }
+  if (brief) {
+    real = false;
+    scaled = true;
   }
   if (divisor < 1) divisor = 1;
   // The ports of the machine stay out of the probe: only the emulated console's port exists.
@@ -191,16 +202,22 @@ int main(int argc, char** argv) {
   Silence silence;
   kalvo::setSound(&silence);
   LineOptions line;
-  line.paced = true;
+  line.paced = !brief;
 
   std::printf("%-28s %-10s %12s %12s %8s  %s\n", "transfer", "pauses", "measured s", "protocol s",
               "ratio", "outcome");
   bool ok = true;
   for (const bool ownPauses : {true, false}) {
     if ((ownPauses && !real) || (!ownPauses && !scaled)) continue;
-    const kalvo::TransferTiming timing =
+    kalvo::TransferTiming timing =
         ownPauses ? kalvo::TransferTiming{} : kalvo::TransferTiming{}.scaledDown(divisor);
-    const QString pauses = ownPauses ? QStringLiteral("own") : QStringLiteral("1/%1").arg(divisor);
+    QString pauses = ownPauses ? QStringLiteral("own") : QStringLiteral("1/%1").arg(divisor);
+    if (brief) {
+      // The pauses between blocks at their least; the replies keep their time-out.
+      timing = kalvo::TransferTiming{};
+      timing.writePause = timing.readPause = std::chrono::milliseconds(1);
+      pauses = QStringLiteral("1 ms");
+    }
     for (const bool write : {true, false}) {
       const Figures f = run(write, timing, folder.path(), line);
       const double ratio = f.protocol > 0 ? f.measured / f.protocol : 0;
@@ -208,7 +225,11 @@ int main(int argc, char** argv) {
                   write ? "write configuration + bank" : "read whole memory", qPrintable(pauses),
                   f.measured, f.protocol, ratio, f.outcome.toUtf8().constData());
       std::fflush(stdout);
-      ok = ok && ratio > 0 && ratio <= 1.05;
+      if (brief) {
+        ok = ok && f.outcome == (write ? kalvo::kWriteFinished : kalvo::kReadFinishedSave);
+      } else {
+        ok = ok && ratio > 0 && ratio <= 1.05;
+      }
     }
   }
   kalvo::setSound(nullptr);
