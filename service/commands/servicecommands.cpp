@@ -219,6 +219,8 @@ CommandPlan planCommand(CommandId id, const AddressInputs& fields,
         const bool on = id == CommandId::PUOn;
         add(*dest, kCodeSwitch, on ? 0 : kReverse, console,
             status(on ? "КОМАНДА: ВКЛЮЧИТЬ ПУ" : "КОМАНДА: ВЫКЛЮЧИТЬ ПУ"));
+      } else {
+        plan.notSent = kNoLinkUnitAddressWarning.arg(unit);
       }
       break;
     case CommandId::AdsOn:

@@ -43,6 +43,10 @@ bool readsDetectorField(CommandId id);
 
 inline const QString kLinkUnitOneWarning = QStringLiteral("АДС №1 включен всегда!");
 inline const QString kLinkUnitOneCaption = QStringLiteral("Предупреждение");
+// The warning field's text when a console command names a link unit without a bus address (%1:
+// the unit).
+inline const QString kNoLinkUnitAddressWarning =
+    QStringLiteral("КОМАНДА НЕ ПРИНЯТА: АДС №%1 БЕЗ АДРЕСА");
 
 // The system registered at a console address: its configuration file, named by the settings key
 // [АДРЕС] "А" + two digits, and the line-count texts of its devices. Every panel reads "НЕТ"
@@ -98,6 +102,7 @@ struct QueuedFrame {
 // What a command does for the address fields as they stand.
 struct CommandPlan {
   QString refusal;                  // nothing may go out: why (the detector is not good)
+  QString notSent;                  // nothing goes out, and the warning field says why
   bool linkUnitOneWarning = false;  // "АДС №1 включен всегда!" before anything else
   std::vector<QueuedFrame> frames;  // in the order they go into the queue
   int switchedUnit = 0;             // link unit 2 to 4 whose stored state changes; 0: none

@@ -136,8 +136,10 @@ bool ConsoleProtocol::awaitReply(ReplyKind kind, int count, milliseconds timeout
   waitFailed_ = false;
   replyKind_ = kind;
   port_.setTag(count);
-  if (!runWait(timeout, WaitUse::Reply)) return false;
-  return !waitFailed_;
+  const bool ended = runWait(timeout, WaitUse::Reply);
+  // Answered or not, nothing is awaited any more: what comes now is the consoles' events.
+  endExchange();
+  return ended && !waitFailed_;
 }
 
 bool ConsoleProtocol::WaitReply(int count, milliseconds timeout) {
@@ -194,7 +196,8 @@ void ConsoleProtocol::CommPort1TriggerAvail(int count) {
   const int expected = port_.Tag();
   if (replyKind_ == ReplyKind::Event && expected == kFrameSize) {
     takeEventFrames();
-  } else if (expected > 0 && expected <= kRxFrameSize && count == expected) {
+  } else if (replyKind_ != ReplyKind::Event && expected > 0 && expected <= kRxFrameSize &&
+             count >= expected) {
     takeReply(expected);
   } else if (count > kInputLimit) {
     port_.PurgeIn();
@@ -202,7 +205,7 @@ void ConsoleProtocol::CommPort1TriggerAvail(int count) {
   }
 }
 
-void ConsoleProtocol::takeEventFrames() {
+int ConsoleProtocol::scanEventFrames(std::vector<ReceivedFrame>& frames) {
   // Everything waiting joins the start of a frame kept from before: frames that arrive
   // together (a burst of events during a fire) are all taken.
   const int waiting = port_.InCount();
@@ -212,13 +215,13 @@ void ConsoleProtocol::takeEventFrames() {
     const int got = port_.Read(partial_.data() + kept, waiting);
     partial_.resize(kept + static_cast<std::size_t>(std::max(got, 0)));
   }
-  std::vector<ReceivedFrame> frames;
+  int dropped = 0;
   std::size_t at = 0;
   while (partial_.size() - at >= static_cast<std::size_t>(kFrameSize)) {
     const auto window = std::span<const std::uint8_t>(partial_).subspan(at, kFrameSize);
     if (!headerIntact(window)) {
       // Not the start of a frame: the next byte may be.
-      waitFailed_ = true;
+      ++dropped;
       ++at;
       continue;
     }
@@ -229,14 +232,15 @@ void ConsoleProtocol::takeEventFrames() {
     at += kFrameSize;
   }
   partial_.erase(partial_.begin(), partial_.begin() + static_cast<std::ptrdiff_t>(at));
-  if (frames.empty()) return;
-  waitDone_ = true;
+  return dropped;
+}
+
+void ConsoleProtocol::handOn(const std::vector<ReceivedFrame>& frames) {
   // Every frame is handed on, also when the journal fails on one of them; the first failure is
   // reported afterwards.
   std::exception_ptr failure;
   for (const ReceivedFrame& frame : frames) {
     if (closed_) break;
-    std::copy_n(frame.bytes.begin(), kFrameSize, rxFrame_.begin());
     try {
       view_.frameReceived(frame);
     } catch (...) {
@@ -246,32 +250,47 @@ void ConsoleProtocol::takeEventFrames() {
   if (failure) std::rethrow_exception(failure);
 }
 
+void ConsoleProtocol::takeEventFrames() {
+  std::vector<ReceivedFrame> frames;
+  if (scanEventFrames(frames) > 0) waitFailed_ = true;
+  if (frames.empty()) return;
+  waitDone_ = true;
+  std::copy_n(frames.back().bytes.begin(), kFrameSize, rxFrame_.begin());
+  handOn(frames);
+}
+
 void ConsoleProtocol::takeReply(int expected) {
   // The bytes may have gone meanwhile (a reopen purges them).
   if (port_.InCount() < expected) return;
   waitDone_ = true;
-  // A frame begun before the reply is not continued by the bytes after it.
-  partial_.clear();
-  // Exactly the expected bytes: whatever came behind them is the start of the next frame.
-  for (int i = 0; i < expected; ++i) rxFrame_[static_cast<std::size_t>(i)] = port_.ReadByte();
-  const auto taken =
-      std::span<const std::uint8_t>(rxFrame_).first(static_cast<std::size_t>(expected));
-  bool good = false;
-  if (replyKind_ == ReplyKind::LinkAck) {
-    waitFailed_ = rxFrame_[0] != kLinkAck;
+  const ReplyKind kind = replyKind_;
+  // The reply is the expected bytes at the head; whatever came behind them is not part of it.
+  std::array<std::uint8_t, kRxFrameSize> head{};
+  const int got = std::max(port_.Read(head.data(), expected), 0);
+  const auto taken = std::span<const std::uint8_t>(head).first(static_cast<std::size_t>(got));
+  const bool good =
+      got == expected &&
+      (kind == ReplyKind::LinkAck ? head[0] == kLinkAck : checkReply(taken) == ReplyCheck::Good);
+  waitFailed_ = !good;
+  std::vector<ReceivedFrame> frames;
+  if (good) {
+    std::copy(taken.begin(), taken.end(), rxFrame_.begin());
+    // A frame begun before the reply is not continued by the bytes after it.
+    partial_.clear();
+    if (kind == ReplyKind::Reply) frames.push_back(ReceivedFrame{rxFrame_, expected});
   } else {
-    good = checkReply(taken) == ReplyCheck::Good;
-    if (!good) waitFailed_ = true;
+    // Not the reply: its bytes may still be the consoles' frames, or the rest of one.
+    partial_.insert(partial_.end(), taken.begin(), taken.end());
   }
-  // The wait ends before the frame is handed on, so that a failure there does not turn a
+  // Nothing more is awaited: the bytes behind the reply (all of them, when the head was no good
+  // reply) are the consoles' events, taken now, as the next reopen would throw them away. RxFrame
+  // keeps the reply: the tick reads it from there.
+  endExchange();
+  scanEventFrames(frames);
+  // The wait ends before the frames are handed on, so that a failure there does not turn a
   // good reply into a time-out.
   if (waitUse_ == WaitUse::Reply) clock_.finish();
-  if (good) {
-    ReceivedFrame frame;
-    frame.bytes = rxFrame_;
-    frame.length = expected;
-    view_.frameReceived(frame);
-  }
+  handOn(frames);
 }
 
 void ConsoleProtocol::Timer2Timer() {

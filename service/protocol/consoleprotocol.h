@@ -117,8 +117,9 @@ class ConsoleProtocol {
 
   // The port's data event, count = all bytes waiting. While no reply is awaited, every complete
   // event frame is taken in order; a byte that cannot start a frame (its seven bytes fail the
-  // checksum) is dropped, and the start of a frame waits for the rest. A reply is taken when
-  // exactly its bytes wait.
+  // checksum) is dropped, and the start of a frame waits for the rest. An awaited reply is taken
+  // from the head once its bytes have come; the bytes behind it (all of them, when the head is
+  // not a good reply) are taken as event frames at once.
   void CommPort1TriggerAvail(int count);
   // The window reopened the port (another COM port): the start of a frame from before is gone
   // with the port's input.
@@ -146,6 +147,10 @@ class ConsoleProtocol {
   // Expects count bytes of the given kind; true when they came in good order in time.
   bool awaitReply(ReplyKind kind, int count, std::chrono::milliseconds timeout);
   void Timer1Timer();
+  // Reads what waits into the start of a frame kept from before and moves the complete event
+  // frames at its head to `frames`, in order. The bytes dropped as starting no frame.
+  int scanEventFrames(std::vector<ReceivedFrame>& frames);
+  void handOn(const std::vector<ReceivedFrame>& frames);
   // The event frames waiting, in order (ReplyKind Event).
   void takeEventFrames();
   void takeReply(int expected);

@@ -344,21 +344,29 @@ int CommandPages::queueFrames(const CommandPlan& plan) {
 void CommandPages::showQueueFull(bool full) {
   if (full) {
     status_.setWarningText(kQueueFullWarning);
-  } else if (queueWarningShown_) {
+  } else if (commandWarningShown_) {
     status_.setWarningText(host_.Protocol().DebugMode() ? kDebugModeWarning : QString());
   }
-  queueWarningShown_ = full;
+  commandWarningShown_ = full;
+}
+
+void CommandPages::showCommandWarning(const QString& text) {
+  status_.setWarningText(text);
+  commandWarningShown_ = true;
 }
 
 void CommandPages::showDroppedCommands(int count) {
   if (count == 0) return;
-  status_.setWarningText(kModeChangeDroppedWarning.arg(count));
-  queueWarningShown_ = true;
+  showCommandWarning(kModeChangeDroppedWarning.arg(count));
 }
 
 void CommandPages::runCommand(CommandId id) {
   const CommandPlan p = plan(id);
   if (!p.refusal.isEmpty()) return;  // the address box says why
+  if (!p.notSent.isEmpty()) {
+    showCommandWarning(p.notSent);
+    return;
+  }
   if (p.linkUnitOneWarning) {
     showMessage(this, kLinkUnitOneWarning, kLinkUnitOneCaption, MsgIcon::Warning);
   }
@@ -375,7 +383,7 @@ void CommandPages::OtladOnExecute() {
   const CommandPlan p = plan(CommandId::OtladOn);
   if (!p.refusal.isEmpty()) return;
   status_.setWarningText(kDebugModeWarning);
-  queueWarningShown_ = false;
+  commandWarningShown_ = false;
   if (ActivePageIndex() != kDebugPage) setActivePageIndex(kDebugPage);
   queueFrames(p);  // debug mode is on whether or not the frame found a slot
   host_.Protocol().setDebugMode(true);
@@ -388,7 +396,7 @@ void CommandPages::OtladOffExecute() {
   if (!p.refusal.isEmpty()) return;
   host_.Protocol().setDebugMode(false);
   status_.setWarningText(QString());
-  queueWarningShown_ = false;
+  commandWarningShown_ = false;
   // Refused by a full queue: the fields and the button stay, so that it can be given again.
   if (queueFrames(p) == 0) return;
   showDebugFields(false);

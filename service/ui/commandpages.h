@@ -48,7 +48,7 @@ inline const QString kModeChangeDroppedWarning =
 // tree's popup menus find them, with their shortcuts; the window adds them to itself so that the
 // shortcuts work anywhere in it), their buttons BitBtn1..BitBtn15 and their handlers. A command
 // reads the address fields when it runs, shows its text in Panel13 and puts its frames into the
-// command queue; a full queue is said in Panel17.
+// command queue; a full queue, or a command that cannot be sent, is said in Panel17.
 //
 // The panel and detector commands act only on a detector field that names a detector of the
 // system at the console address; otherwise they are disabled and the address box says why.
@@ -139,6 +139,8 @@ class CommandPages : public QWidget {
   // BitBtn9 runs OtladOn or OtladOff, with that command's caption.
   void bindDebugButton(bool debugOn);
   void showQueueFull(bool full);
+  // Said in the warning field until the next command goes into the queue.
+  void showCommandWarning(const QString& text);
   // A command shortcut that a control of the window would take for itself (Shift+Ins in Edit1).
   QAction* commandForKey(const QKeyEvent& key) const;
 
@@ -149,7 +151,9 @@ class CommandPages : public QWidget {
   bool detectorGood_ = true;
   bool panelCommandsAllowed_ = true;
   bool printerMode_ = false;
-  bool queueWarningShown_ = false;  // full, or emptied by a change of mode
+  // The warning field says why commands did not go out: a full queue, a queue emptied by a
+  // change of mode, a command that cannot be sent.
+  bool commandWarningShown_ = false;
 
   QTabWidget* PageControl1;
   QWidget* TabSheet1;

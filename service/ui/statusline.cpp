@@ -4,6 +4,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
+
+#include "service/commands/servicecommands.h"
+#include "service/ui/commandpages.h"
 
 namespace kalvo::service {
 
@@ -85,15 +89,17 @@ StatusLine::StatusLine(int width, QWidget* parent) : QWidget(parent) {
 }
 
 void StatusLine::fitFont(int width) {
+  // The longest texts of each field; the warning field fits every warning whole.
   const struct {
     QLabel* panel;
-    QString widest;
+    QStringList texts;
   } fields[] = {
-      {Panel13, ConsoleProtocol::kCommandLinkCheck},
-      {Panel15, ConsoleProtocol::kStateRequest.size() > ConsoleProtocol::kStateError.size()
-                    ? ConsoleProtocol::kStateRequest
-                    : ConsoleProtocol::kStateError},
-      {Panel17, kDebugModeWarning},
+      {Panel13, {ConsoleProtocol::kCommandLinkCheck}},
+      {Panel15, {ConsoleProtocol::kStateRequest, ConsoleProtocol::kStateError}},
+      {Panel17,
+       {kDebugModeWarning, kQueueFullWarning,
+        kModeChangeDroppedWarning.arg(ConsoleProtocol::kQueueSlots),
+        kNoLinkUnitAddressWarning.arg(5)}},
   };
   QFont base = font();
   for (;;) {
@@ -105,9 +111,12 @@ void StatusLine::fitFont(int width) {
     Panel17->setFont(warning);
     int needed = Shape1->width() + 3 * kSpacing;
     for (const auto& field : fields) {
-      field.panel->setText(field.widest);
       field.panel->setMinimumWidth(0);  // else it counts in the hint
-      const int fits = field.panel->minimumSizeHint().width();
+      int fits = 0;
+      for (const QString& text : field.texts) {
+        field.panel->setText(text);
+        fits = std::max(fits, field.panel->minimumSizeHint().width());
+      }
       field.panel->clear();
       if (field.panel == Panel17) {
         field.panel->setMinimumWidth(fits);  // and whatever the others leave

@@ -282,9 +282,6 @@ struct FaultCase {
   std::vector<FaultStep> acks;
   std::vector<FaultStep> replies;
   int failedTries;  // tries of the first command that fail (four: it is dropped)
-  // The failed try's reply is a good frame behind which a stray byte came: once the wait is over
-  // it may be taken as a frame of the console, before the next try's reopen drops it.
-  bool failedReplyMayBeJournalled = false;
 };
 
 class ServiceFaultTest : public ::testing::TestWithParam<FaultCase> {};
@@ -306,9 +303,11 @@ TEST_P(ServiceFaultTest, TheCommandIsTriedAgainUntilAGoodReplyOrFourFailures) {
   const QByteArray first = FrameConsole::frame(5, 0x20, 0x8A, 0x12, 0x03);
   const QByteArray second = FrameConsole::frame(5, 0x20, 0x84, 0x00, 0x01);
   const bool dropped = c.failedTries == ConsoleProtocol::kTriesPerCommand;
-  // A try whose "!" failed sends nothing.
-  int sentTries = 1 + c.failedTries - static_cast<int>(c.acks.size());
-  if (dropped) sentTries = c.failedTries - static_cast<int>(c.acks.size());
+  // A try whose "!" failed sends nothing (a fault of the greeting that fails a try fails the
+  // first ones).
+  const int failedAcks = std::min(static_cast<int>(c.acks.size()), c.failedTries);
+  int sentTries = 1 + c.failedTries - failedAcks;
+  if (dropped) sentTries = c.failedTries - failedAcks;
   std::vector<QByteArray> expectedHeard(static_cast<std::size_t>(sentTries), first);
   expectedHeard.push_back(second);
   std::vector<QByteArray> heard;
@@ -321,11 +320,7 @@ TEST_P(ServiceFaultTest, TheCommandIsTriedAgainUntilAGoodReplyOrFourFailures) {
   std::vector<QByteArray> journal;
   if (!dropped) journal.push_back(FrameConsole::frame(0x20, 5, 0x8A, 0x12, 0x03));
   journal.push_back(FrameConsole::frame(0x20, 5, 0x84, 0x00, 0x01));
-  QStringList lines = rig.journal();
-  if (c.failedReplyMayBeJournalled && lines.size() == static_cast<int>(journal.size()) + 1) {
-    EXPECT_EQ(lines.takeFirst(), entry(journal.front()));
-  }
-  EXPECT_EQ(lines, entries(journal));
+  EXPECT_EQ(rig.journal(), entries(journal));
 
   EXPECT_EQ(rig.states.contains(ConsoleProtocol::kStateError), dropped);
   const bool sawYellow = std::find(rig.lamps.begin(), rig.lamps.end(), kYellow) != rig.lamps.end();
@@ -354,7 +349,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FaultCase{"Good", {}, {}, 0},
                       FaultCase{"NoGreeting", {step(Fault::Silence)}, {}, 1},
                       FaultCase{"AnotherByteForTheGreeting", {step(Fault::BadChecksum)}, {}, 1},
-                      FaultCase{"AByteBehindTheGreeting", {step(Fault::ExtraBytes)}, {}, 1},
+                      // The "!" is taken; the byte behind it starts no frame.
+                      FaultCase{"AByteBehindTheGreeting", {step(Fault::ExtraBytes)}, {}, 0},
                       FaultCase{"GreetingAfterTheTimeOut", {step(Fault::Late, 1500ms)}, {}, 1},
                       FaultCase{"SilentFourTimes",
                                 {},
@@ -366,8 +362,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{
                           "LongNoise", {}, {step(Fault::Noise, 0ms, QByteArray(20, '\xA5'))}, 1},
                       FaultCase{"SplitReply", {}, {step(Fault::Split, 40ms)}, 0},
-                      // Eight bytes waiting when the event comes: not a reply.
-                      FaultCase{"AByteInTheReplysWrite", {}, {step(Fault::ExtraBytes)}, 1, true},
+                      // Eight bytes waiting when the event comes: the reply at their head is
+                      // taken, the byte behind it starts no frame.
+                      FaultCase{"AByteInTheReplysWrite", {}, {step(Fault::ExtraBytes)}, 0},
                       // The reply is taken alone; the stray byte goes with the next reopen.
                       FaultCase{"AByteAfterTheReply", {}, {step(Fault::ExtraBytes, 100ms)}, 0},
                       FaultCase{"LateWithinTheTimeOut", {}, {step(Fault::Late, 200ms)}, 0},
@@ -473,6 +470,112 @@ TEST(ServiceEmulatorTest, ABurstOfEventsIsJournalledOnceEachInOrder) {
   EXPECT_EQ(w.Journal().MalformedFrames(), 0);
   EXPECT_EQ(w.CommPort1().InCount(), 0);
   EXPECT_TRUE(fakeDialogs().messages.empty());
+}
+
+// The consoles' frames as serial adapters hand them over, between the polls of either mode: many
+// in one read, behind a stray byte, a cut frame or a corrupt one, a thousand at once. Every good
+// frame reaches the journal once, in order. In the local mode the link checks go on meanwhile
+// (their replies are journalled too, and left out here), so the frames also come in during a
+// check's reply wait.
+TEST(ServiceEmulatorTest, FramesThatArriveTogetherAreJournalledOnceEachInBothModes) {
+  ScopedPortTiming portTiming{ScopedPortTiming::withoutPauses()};
+  const QByteArray a = FrameConsole::eventFrame(33, 0x94, 0x11, 0x04);
+  const QByteArray b = FrameConsole::eventFrame(7, 0x25, 0x09, 0x04);
+  const QByteArray c = FrameConsole::eventFrame(12, 0x96, 0x23, 0x07);
+  QByteArray corrupt = FrameConsole::eventFrame(13, 0x94, 0x12, 0x05);
+  corrupt[6] = static_cast<char>(corrupt.at(6) ^ 0x01);
+  const EventBurst burst = kalvo::test::eventBurst(1000, 7, 20240611);
+  const struct {
+    const char* name;
+    QByteArray write;
+    std::vector<QByteArray> frames;
+  } cases[] = {
+      {"two frames in one write", a + b, {a, b}},
+      {"a stray byte between frames", a + QByteArray(1, '\x55') + b, {a, b}},
+      {"a cut frame, then good frames", c.left(4) + a + b, {a, b}},
+      {"a bad checksum between good frames", a + corrupt + b, {a, b}},
+      {"1,000 frames in one write", burst.stream, burst.frames},
+  };
+  const QString linkCheckReply = entry(FrameConsole::frame(0x20, 0, 0x80, 0, 0));
+  for (const CommMode mode : {CommMode::Remote, CommMode::Local}) {
+    const bool remote = mode == CommMode::Remote;
+    SCOPED_TRACE(remote ? "remote" : "local");
+    FrameConsole::Options options;
+    options.linkUnit = remote;
+    options.consoles = {console(0)};
+    Rig rig(options, static_cast<int>(mode), fastTiming());
+    ASSERT_TRUE(rig.started);
+    TForm1& w = rig.w();
+    const auto events = [&] {
+      QStringList lines = rig.journal();
+      lines.removeAll(linkCheckReply);
+      return lines;
+    };
+    // Reception starts with the first exchange: the local mode's first link check.
+    if (!remote) {
+      ASSERT_TRUE(rig.runUntil([&] { return rig.journal().contains(linkCheckReply); }));
+    }
+    QStringList expected = events();
+    ASSERT_EQ(expected, QStringList{});
+    for (const auto& cs : cases) {
+      SCOPED_TRACE(cs.name);
+      expected += entries(cs.frames);
+      ASSERT_TRUE(rig.console.sendRaw(cs.write));
+      ASSERT_TRUE(rig.runUntil([&] { return events().size() >= expected.size(); }, 60s))
+          << events().size() << " of " << expected.size();
+      rig.runUntil([] { return false; }, 2 * fastTiming().pollPeriod);  // nothing comes behind
+      EXPECT_EQ(events(), expected);
+    }
+    EXPECT_EQ(w.Journal().MalformedFrames(), 0);
+    EXPECT_EQ(w.CommPort1().InCount(), 0);
+    EXPECT_EQ(rig.console.discardedBytes(), 0);
+    EXPECT_TRUE(fakeDialogs().messages.empty());
+  }
+}
+
+// The printer mode over the real port: the printed text makes the same lines however the bytes
+// are grouped into reads, a CR and its LF apart included.
+TEST(ServiceEmulatorTest, PrintedLinesDoNotDependOnHowTheBytesAreGrouped) {
+  ScopedPortTiming portTiming{ScopedPortTiming::withoutPauses()};
+  FrameConsole::Options options;
+  options.linkUnit = false;
+  ServiceTiming timing = fastTiming();
+  QByteArray text;
+  QStringList lines;
+  for (int i = 0; i < 300; ++i) {
+    // "ПОЖАР" in the printer's own capitals, 0x80 to 0x9F.
+    text += QByteArray("\x8F\x8E\x86\x80\x90 N") + QByteArray::number(i) + "\r\n";
+    lines << QStringLiteral("ПОЖАР N%1").arg(i);
+  }
+  const struct {
+    const char* name;
+    std::vector<QByteArray> writes;
+  } cases[] = {
+      {"in one write", {text}},
+      {"a byte a write",
+       [&] {
+         std::vector<QByteArray> w;
+         for (const char b : text.left(60)) w.emplace_back(1, b);
+         w.push_back(text.mid(60));
+         return w;
+       }()},
+      {"CR and LF apart", {text.left(text.indexOf('\n')), text.mid(text.indexOf('\n'))}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig(options, static_cast<int>(CommMode::Printer), timing);
+    TForm1& w = rig.w();
+    std::chrono::milliseconds at{0};
+    for (const QByteArray& write : c.writes) {
+      ASSERT_TRUE(rig.console.sendRaw(write, at));
+      at += 2ms;
+    }
+    ASSERT_TRUE(rig.runUntil([&] { return w.Journal().PrinterLines().size() >= lines.size(); }));
+    rig.runUntil([] { return false; }, 2 * timing.printerPeriod);
+    EXPECT_EQ(w.Journal().PrinterLines(), lines);
+    EXPECT_EQ(w.CommPort1().InCount(), 0);
+    EXPECT_TRUE(fakeDialogs().messages.empty());
+  }
 }
 
 // The debug request with nothing queued: an older console answers with a data block whose values

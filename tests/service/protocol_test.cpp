@@ -88,7 +88,6 @@ TEST_F(ProtocolTest, NoFrameIsSentWithoutTheLinkUnitsAcknowledgement) {
   } cases[] = {
       {"no answer", {}, true, 800ms},
       {"another byte", {'?'}, true, 30ms},
-      {"\"!\" with a byte behind it", {kLinkAck, 0x55}, true, 800ms},
       {"port cannot be opened", {kLinkAck}, false, 800ms},
   };
   for (const auto& c : cases) {
@@ -151,7 +150,10 @@ TEST_F(ProtocolTest, PauseAfterTheAddressRunsItsTimeWhenAFrameArrives) {
   EXPECT_EQ(view.lamp(), Lamp::Green);
 }
 
-TEST_F(ProtocolTest, ReplyIsTakenOnlyWhenExactlyTheExpectedBytesWait) {
+// The reply is the expected bytes at the head, taken once they have come, also with more behind
+// them. A head that is no good reply fails the try at once; its bytes, and those behind, are
+// looked through for the consoles' frames.
+TEST_F(ProtocolTest, AReplyIsTakenFromTheHeadOnceItsBytesHaveCome) {
   const Bytes good = frameBytes(0x20, 0x05, 0x00, 0x00, 0x00);
   Bytes corrupt = good;
   corrupt[2] ^= 0x40;
@@ -161,20 +163,22 @@ TEST_F(ProtocolTest, ReplyIsTakenOnlyWhenExactlyTheExpectedBytesWait) {
     std::vector<std::pair<milliseconds, Bytes>> arrivals;  // after the frame left
     bool ok;
     milliseconds replyWait;  // how long the reply wait lasted
-    int leftWaiting;
+    std::vector<Bytes> journalled;
   } cases[] = {
-      {"whole reply", {{40ms, good}}, true, 40ms, 0},
+      {"whole reply", {{40ms, good}}, true, 40ms, {good}},
       {"reply in two pieces",
        {{40ms, Bytes(good.begin(), good.begin() + 3)}, {90ms, Bytes(good.begin() + 3, good.end())}},
        true,
        90ms,
-       0},
-      {"an eighth byte with the reply", {{40ms, join(good, {0x55})}}, false, 2000ms, 8},
-      {"header checksum wrong", {{40ms, corrupt}}, false, 40ms, 0},
-      {"silence", {}, false, 2000ms, 0},
-      {"reply after the time-out", {{2000ms, good}}, false, 2000ms, 0},
-      {"16 bytes stay", {{40ms, Bytes(16, 0x11)}}, false, 2000ms, 16},
-      {"17 bytes are thrown away", {{40ms, Bytes(17, 0x11)}}, false, 2000ms, 0},
+       {good}},
+      {"an eighth byte with the reply", {{40ms, join(good, {0x55})}}, true, 40ms, {good}},
+      {"header checksum wrong", {{40ms, corrupt}}, false, 40ms, {}},
+      // Not the reply at the head; the reply behind it is a frame of the console all the same.
+      {"a stray byte before the reply", {{40ms, join({0x55}, good)}}, false, 40ms, {good}},
+      {"silence", {}, false, 2000ms, {}},
+      {"reply after the time-out", {{2000ms, good}}, false, 2000ms, {}},
+      {"16 bytes of noise", {{40ms, Bytes(16, 0x11)}}, false, 40ms, {}},
+      {"17 bytes of noise", {{40ms, Bytes(17, 0x11)}}, false, 40ms, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -190,14 +194,124 @@ TEST_F(ProtocolTest, ReplyIsTakenOnlyWhenExactlyTheExpectedBytesWait) {
     // The frame left at the writer's pass 100 ms into the wait.
     EXPECT_EQ(replyWait.end - replyWait.start, std::min(c.replyWait + 100ms, 2000ms));
     EXPECT_EQ(rig.view.lamp(), c.ok ? Lamp::Green : Lamp::Yellow);
-    EXPECT_EQ(rig.view.frames.size(), c.ok ? 1u : 0u);
-    EXPECT_EQ(rig.port.InCount(), c.leftWaiting);
+    EXPECT_EQ(rig.view.frames, c.journalled);
+    EXPECT_EQ(rig.port.InCount(), 0);
+    EXPECT_EQ(rig.protocol.CurrentReplyKind(), ReplyKind::Event);
+    EXPECT_EQ(rig.port.Tag(), 7);
+  }
+}
+
+// An awaited answer with more bytes behind it in the same read, on every path that awaits one:
+// the exchange goes on as with the answer alone, and the bytes behind it are the consoles' event
+// frames, taken at once (the next reopen would throw them away), in the order they came.
+TEST_F(ProtocolTest, BytesBehindAnAwaitedAnswerAreTakenAsEvents) {
+  const Bytes fire = frameBytes(0x20, 9, 0x94, 0x11, 0x04);
+  const Bytes fault = frameBytes(0x20, 9, 0x96, 0x12, 0x05);
+  const struct {
+    const char* name;
+    Bytes behind;
+    std::vector<Bytes> events;
+  } trailing[] = {
+      {"a frame", fire, {fire}},
+      {"a stray byte and two frames", join(join({0x55}, fire), fault), {fire, fault}},
+  };
+  const Bytes unitReply = frameBytes(0x20, 34, 0x21, 0, 0);
+  const Bytes consoleReply = frameBytes(0x20, 5, 0x8A, 0x12, 0x03);
+  const Bytes linkReply = frameBytes(0x20, 5, 0x80, 0, 0);
+  const Bytes newerDebug = frameBytes(0x20, 5, 0x2E, 40, 50);
+  const Bytes olderDebug = [] {
+    const Frame h = makeFrame(0x20, 0x05, 0x0E, 0, 0x29, 7);
+    Bytes r(h.begin(), h.end());
+    const Bytes block{1, 2, 3, 40, 50, 60, 7};
+    r.insert(r.end(), block.begin(), block.end());
+    r.push_back(frameChecksum(block));
+    return r;
+  }();
+  // The frames journalled for the events behind the answer.
+  using Expect = std::function<std::vector<Bytes>(const std::vector<Bytes>& events)>;
+  const auto after = [](const Bytes& reply) {
+    return [reply](const std::vector<Bytes>& events) {
+      std::vector<Bytes> all{reply};
+      all.insert(all.end(), events.begin(), events.end());
+      return all;
+    };
+  };
+  // NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding): a table, read in this order
+  const struct {
+    const char* name;
+    CommMode mode;
+    bool behindTheGreeting;  // the bytes come behind the link unit's "!", else behind the reply
+    bool queued;             // a queued command, else an idle tick
+    bool debug;
+    bool shortFormat;
+    Bytes reply;
+    Expect journalled;
+  } paths[] = {
+      {"link unit's greeting", CommMode::Remote, true, true, false, false, consoleReply,
+       [&](const std::vector<Bytes>& events) {
+         std::vector<Bytes> all = events;
+         all.push_back(consoleReply);
+         return all;
+       }},
+      // The command's event, made from the link unit's reply, comes last.
+      {"link unit's reply", CommMode::Remote, false, true, false, false, unitReply,
+       [&](const std::vector<Bytes>& events) {
+         std::vector<Bytes> all = after(unitReply)(events);
+         Bytes caused = unitReply;
+         caused[2] = 0x8A;
+         caused[3] = 0x12;
+         caused[4] = 0x03;
+         all.push_back(caused);
+         return all;
+       }},
+      {"console's reply, local", CommMode::Local, false, true, false, false, consoleReply,
+       after(consoleReply)},
+      {"local link check", CommMode::Local, false, false, false, false, linkReply,
+       after(linkReply)},
+      {"older console's debug block", CommMode::Local, false, false, true, false, olderDebug,
+       after(olderDebug)},
+      {"newer console's debug frame", CommMode::Local, false, false, true, true, newerDebug,
+       after(newerDebug)},
+  };
+  for (const auto& path : paths) {
+    for (const auto& t : trailing) {
+      SCOPED_TRACE(std::string(path.name) + ", " + t.name);
+      ProtocolRig rig;
+      rig.protocol.setMode(path.mode);
+      rig.port.onOpened = [&] {
+        rig.port.receive(path.behindTheGreeting ? join({kLinkAck}, t.behind) : Bytes{kLinkAck},
+                         30ms);
+      };
+      rig.console([&](const Bytes&) -> std::optional<Bytes> {
+        return path.behindTheGreeting ? path.reply : join(path.reply, t.behind);
+      });
+      rig.protocol.setDebugMode(path.debug);
+      rig.protocol.setShortFormatConsole(path.shortFormat);
+      if (path.queued)
+        rig.protocol.QueueCommand(path.mode == CommMode::Remote ? 34 : 5, 0x8A, 0x12, 0x03);
+      rig.protocol.Timer2Timer();
+
+      EXPECT_EQ(rig.view.lamp(), Lamp::Green);
+      EXPECT_EQ(rig.sentFrames().size(), 1u);
+      EXPECT_EQ(rig.view.frames, path.journalled(t.events));
+      if (path.debug && !path.shortFormat) {
+        // From the reply, not from the frames behind it.
+        ASSERT_EQ(rig.view.debugData.size(), 1u);
+        ASSERT_TRUE(rig.view.debugData[0].has_value());
+        EXPECT_EQ(rig.view.debugData[0]->sign, 40);
+        EXPECT_EQ(rig.view.debugData[0]->line, 60);
+      }
+      EXPECT_EQ(rig.port.InCount(), 0);
+      EXPECT_EQ(rig.protocol.CurrentReplyKind(), ReplyKind::Event);
+      EXPECT_TRUE(rig.handlerErrors.isEmpty());
+    }
   }
 }
 
 // With nothing awaited, every complete frame at the head of the input is taken in order, however
 // the bytes come: together, in pieces, behind stray bytes. A byte that cannot start a frame is
-// dropped; the start of a frame waits for its rest.
+// dropped; the start of a frame waits for its rest. The same in both modes, after the first
+// exchange: a command's reply in the remote mode, a link check in the local one.
 TEST_F(ProtocolTest, EventFramesThatArriveTogetherAreAllTaken) {
   const auto event = [](std::uint8_t n) {
     return frameBytes(0x20, static_cast<std::uint8_t>(n % 30 + 1), 0x94, n, 0x04);
@@ -235,27 +349,38 @@ TEST_F(ProtocolTest, EventFramesThatArriveTogetherAreAllTaken) {
        {a, b},
        3},
       {"a corrupt frame between", {join(a, join(corrupt, b))}, {a, b}, 7},
+      {"a cut frame, then whole ones",
+       {join(Bytes(c.begin(), c.begin() + 4), join(a, b))},
+       {a, b},
+       4},
       {"thirty at once", {burst}, burstFrames, 0},
   };
-  for (const auto& cs : cases) {
-    SCOPED_TRACE(cs.name);
-    ProtocolRig rig;
-    rig.remoteMode();
-    rig.confirmingConsole();
-    rig.protocol.QueueCommand(5, 0x82, 0, 0);
-    rig.protocol.Timer2Timer();  // the first exchange sets up reception
-    ASSERT_EQ(rig.view.frames.size(), 1u);
-    rig.view.frames.clear();
-    milliseconds at(10);
-    for (const Bytes& piece : cs.pieces) {
-      rig.port.receive(piece, at);
-      at += 10ms;
+  for (const CommMode mode : {CommMode::Remote, CommMode::Local}) {
+    for (const auto& cs : cases) {
+      SCOPED_TRACE(std::string(mode == CommMode::Remote ? "remote, " : "local, ") + cs.name);
+      ProtocolRig rig;
+      if (mode == CommMode::Remote) {
+        rig.remoteMode();
+        rig.protocol.QueueCommand(5, 0x82, 0, 0);
+      } else {
+        rig.localMode();
+      }
+      rig.confirmingConsole();
+      rig.protocol.Timer2Timer();  // the first exchange sets up reception
+      ASSERT_EQ(rig.view.frames.size(), 1u);
+      ASSERT_EQ(rig.view.lamp(), Lamp::Green);
+      rig.view.frames.clear();
+      milliseconds at(10);
+      for (const Bytes& piece : cs.pieces) {
+        rig.port.receive(piece, at);
+        at += 10ms;
+      }
+      rig.clock.advance(at + 10ms);
+      EXPECT_EQ(rig.view.frames, cs.frames);
+      EXPECT_EQ(rig.port.InCount(), 0);
+      EXPECT_EQ(rig.protocol.WaitFailed(), cs.dropped > 0);
+      EXPECT_TRUE(rig.handlerErrors.isEmpty());
     }
-    rig.clock.advance(at + 10ms);
-    EXPECT_EQ(rig.view.frames, cs.frames);
-    EXPECT_EQ(rig.port.InCount(), 0);
-    EXPECT_EQ(rig.protocol.WaitFailed(), cs.dropped > 0);
-    EXPECT_TRUE(rig.handlerErrors.isEmpty());
   }
 }
 

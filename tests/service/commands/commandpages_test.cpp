@@ -415,6 +415,43 @@ TEST_F(CommandWindowTest, AFullQueueIsSaidAndTheDebugOffCommandCanBeGivenAgain) 
   EXPECT_TRUE(fakeDialogs().messages.empty());
 }
 
+// A console command through link unit 5, which has no bus address, sends nothing and says why in
+// the warning field, as a full queue does, until a command goes into the queue again (in the debug
+// mode the debug warning comes back then).
+TEST_F(CommandWindowTest, AConsoleCommandThroughUnitFiveSaysWhyNothingGoesOut) {
+  stopPolling();
+  w().show();
+  w().Pages().setActivePageIndex(2);
+  const QString refused = QStringLiteral("КОМАНДА НЕ ПРИНЯТА: АДС №5 БЕЗ АДРЕСА");
+  for (const bool debug : {false, true}) {
+    for (const char* command : {"PUOn", "PUOff"}) {
+      SCOPED_TRACE(testing::Message() << command << (debug ? " in the debug mode" : ""));
+      const QString before = debug ? kDebugModeWarning : QString();
+      w().Protocol().setDebugMode(debug);
+      w().Status().setWarningText(before);
+      w().Status().setCommandText(QStringLiteral("(unchanged)"));
+      setFields(5, 7, "И01-01");
+      action(command)->trigger();
+      EXPECT_EQ(queued(), 0);
+      EXPECT_EQ(panel("Panel17"), refused);
+      EXPECT_EQ(panel("Panel13"), QStringLiteral("(unchanged)"));
+      EXPECT_EQ(kalvo::test::layoutProblems(w()).join(u'\n').toStdString(), "");
+      kalvo::test::saveRender(
+          w(), QStringLiteral("commands-unit5-%1").arg(QString::fromLatin1(command)));
+
+      w().Address().setLinkUnit(2);
+      action(command)->trigger();
+      EXPECT_EQ(queued(), 1);
+      EXPECT_EQ(panel("Panel17"), before);
+      find<QTimer>("Timer2")->start();
+      ASSERT_TRUE(sendAll());
+      stopPolling();
+    }
+  }
+  w().Protocol().setDebugMode(false);
+  EXPECT_TRUE(fakeDialogs().messages.empty());
+}
+
 // The panel and detector commands only act on a detector of the system at the console address:
 // otherwise they are disabled, with their buttons, and the address box says why. The check
 // follows the fields and the system's files.
