@@ -4,9 +4,13 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSoundEffect>
 #include <QTranslator>
@@ -14,8 +18,53 @@
 #include <array>
 #include <utility>
 
+#include "common/dates.h"
+
 namespace kalvo {
 namespace {
+
+// The file system model's dates, which it writes in the machine's locale (the default locale does
+// not reach it), in Russian forms.
+class RussianFileDates final : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    constexpr int kDateColumn = 3;
+    if (role == Qt::DisplayRole && index.column() == kDateColumn) {
+      if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel())) {
+        return russianDateTime(files->lastModified(mapToSource(index)), false);
+      }
+    }
+    return QIdentityProxyModel::data(index, role);
+  }
+};
+
+void attachRussianDates(QFileDialog& dialog) {
+  if (dynamic_cast<RussianFileDates*>(dialog.proxyModel()) != nullptr) return;
+  dialog.setProxyModel(new RussianFileDates(&dialog));
+}
+
+// Our file dialogs are Qt's own, so that they take the dates (and the Russian texts).
+void showRussianDates(QFileDialog& dialog) {
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  attachRussianDates(dialog);
+}
+
+// Gives every file dialog that shows the Russian dates: Qt's own ones (the print dialog's choice
+// of an output file) as well as ours.
+class FileDialogDates final : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      if (auto* dialog = qobject_cast<QFileDialog*>(watched)) attachRussianDates(*dialog);
+    }
+    return false;
+  }
+};
 
 class QtDialogs final : public DialogService {
  public:
@@ -79,6 +128,7 @@ class QtDialogs final : public DialogService {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(options.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setDefaultSuffix(options.defaultSuffix);
+    showRussianDates(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
   }
@@ -89,6 +139,7 @@ class QtDialogs final : public DialogService {
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(options.defaultSuffix);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.confirmOverwrite);
+    showRussianDates(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
   }
@@ -164,7 +215,13 @@ void showMessage(QWidget* parent, const QString& text, const QString& caption, M
   dialogs().messageBox(parent, text, caption, icon, MsgOk);
 }
 
-void installRussianTranslations() {
+void installRussianLocale() {
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  static QPointer<FileDialogDates> dates;
+  if (dates == nullptr) {
+    dates = new FileDialogDates(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(dates);
+  }
   auto* translator = new QTranslator(QCoreApplication::instance());
   if (translator->load(QStringLiteral("qtbase_ru"),
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

@@ -73,7 +73,10 @@ void setSound(SoundService* service);
 // Short form of a message box with one OK button.
 void showMessage(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon);
 
-// Russian texts of Qt's own dialogs (file dialogs); message box buttons carry their own.
-void installRussianTranslations();
+// Russian whatever the machine's locale: the texts of Qt's own dialogs (message box buttons carry
+// their own), the dates and times of Qt's own widgets and of every file dialog's detail view.
+// Numbers that reach the files or the line are never formatted through the locale, so they keep
+// their form.
+void installRussianLocale();
 
 }  // namespace kalvo

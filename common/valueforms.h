@@ -58,6 +58,7 @@ inline constexpr int kSlotsPerLine = 64;              // a line page: slots 0..5
 inline constexpr int kDetectorsPerLine = 60;          // the last four carry no detector; also the
                                                       // addresses 01..60 of the modules of a line
 inline constexpr int kMaxTextLength = 20;             // a detector's message
+inline constexpr int kMaxZoneNameLength = 16;         // a zone name as the console keeps it
 inline constexpr int kRelayUnitCount = 6;             // relay units БРВУ1 to БРВУ6
 inline constexpr int kRelaysPerUnit = 8;              // relays 1 to 8 of a unit or of a device
 inline constexpr int kModuleSlotCount = 64;           // [БКА] "АДРЕС 1" to "АДРЕС 64"

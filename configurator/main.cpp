@@ -8,7 +8,7 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("KalvoConfigP"));
-  kalvo::installRussianTranslations();
+  kalvo::installRussianLocale();
   // An error in a handler that the serial port calls is shown as any handler's is.
   kalvo::setHandlerExceptionHandler(
       [](const std::exception_ptr& e) { kalvo::reportHandlerException(nullptr, e); });

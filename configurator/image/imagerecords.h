@@ -209,7 +209,7 @@ struct TSmokeLinkGroup {
 };
 
 // Zone names and texts, in Windows-1251 bytes on our side and display codes in the image.
-inline constexpr std::size_t kZoneNameSize = 16;
+inline constexpr std::size_t kZoneNameSize = kMaxZoneNameLength;
 
 // Writes a name of at most 16 characters, blank-filled to 16 bytes; a longer name throws
 // std::invalid_argument (it would overrun the next name).

@@ -2,9 +2,9 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QLocale>
 #include <array>
 
+#include "common/dates.h"
 #include "common/paths.h"
 #include "complex/detectortable.h"
 
@@ -167,7 +167,7 @@ void DetectorReport::frReport1GetValue(const QString& name, QString& value) {
   } else if (name == QStringLiteral("FileDate")) {
     // The file ConfigPath names now: the table loaded last.
     const QFileInfo file(source_.ConfigPath());
-    if (file.exists()) value = QLocale().toString(file.lastModified().date(), QLocale::ShortFormat);
+    if (file.exists()) value = russianDate(file.lastModified().date());
   }
 }
 

@@ -1,7 +1,10 @@
 #include "configurator/ui/controls.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <algorithm>
 
 #include "common/textcodec.h"
@@ -38,9 +41,30 @@ QComboBox* makeListBox(QWidget* parent, const QString& name, int characters) {
   box->setObjectName(name);
   box->setEditable(false);
   box->setMaxVisibleItems(16);
-  box->setMinimumContentsLength(characters);
   box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  if (characters > 0) {
+    box->setMinimumWidth(comboWidthFor(box, capitalsWidth(box->fontMetrics(), characters)));
+  }
   return box;
+}
+
+int comboWidthFor(const QComboBox* box, int textWidth) {
+  const int room = box->isEditable() ? 2 * 2 : 2 * 1;
+  QStyleOptionComboBox option;
+  option.initFrom(box);
+  option.editable = box->isEditable();
+  const QSize text(textWidth + room, box->fontMetrics().height());
+  return box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, box).width();
+}
+
+int comboWidthFor(const QComboBox* box, const QString& text) {
+  return comboWidthFor(box, box->fontMetrics().horizontalAdvance(text));
+}
+
+int capitalsWidth(const QFontMetrics& metrics, int count) {
+  static const QString kCapitals = QStringLiteral("АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ");
+  const int all = metrics.horizontalAdvance(kCapitals);
+  return (all * count + kCapitals.size() - 1) / kCapitals.size();
 }
 
 void refillBox(QComboBox* box, const QStringList& items, int index) {

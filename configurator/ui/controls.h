@@ -9,6 +9,7 @@
 #include "common/guard.h"
 
 class QComboBox;
+class QFontMetrics;
 
 namespace kalvo {
 
@@ -45,9 +46,17 @@ void setTag(QObject* control, int tag);
 // change signal of the box is raised.
 void setComboText(QComboBox* box, const QString& text);
 
-// A combo box of the screens' lists: it takes only its own entries and is as wide as `characters`
-// of its texts.
+// A combo box of the screens' lists: it takes only its own entries and is at least as wide as
+// `characters` of its texts (capitalsWidth).
 QComboBox* makeListBox(QWidget* parent, const QString& name, int characters);
+
+// The width of a combo box whose field shows a text `textWidth` pixels wide whole, in the box's
+// style (an editable box's line edit keeps 2 pixels free each side, a list's label 1).
+int comboWidthFor(const QComboBox* box, int textWidth);
+int comboWidthFor(const QComboBox* box, const QString& text);
+// The width of `count` upper-case Cyrillic letters of average width: the room that so many
+// characters of a name or a message take.
+int capitalsWidth(const QFontMetrics& metrics, int count);
 // Replaces a box's entries and selects entry `index` (-1 for none), raising no change signal.
 void refillBox(QComboBox* box, const QStringList& items, int index);
 

@@ -8,8 +8,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
-#include <QStyle>
-#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 #include "common/errors.h"
@@ -17,6 +15,7 @@
 #include "common/services.h"
 #include "complex/composition.h"
 #include "complex/configstate.h"
+#include "configurator/ui/controls.h"
 #include "configurator/ui/screenhost.h"
 
 namespace kalvo {
@@ -46,7 +45,6 @@ constexpr int kGroupsPerRow = 4;
 // The widest texts of the lists: devices, and numbers ("K8", "64"), БДУ lines and addresses.
 const QString kWidestDevice = QStringLiteral("ППКП8");
 const QString kWidestNumber = QStringLiteral("88");
-constexpr int kTextRoom = 2;  // pixels around a list's text, as a combo box leaves them
 
 const QString kReminderText = QStringLiteral("Не забудьте сконфигурировать выбранные сценарии");
 const QString kReminderCaption = QStringLiteral("Внимание");
@@ -59,12 +57,7 @@ QComboBox* makeBox(QWidget* parent, int number, const QString& widest) {
   // The lists take only their own items: a typed text would reach the relay sections unchecked.
   box->setEditable(false);
   box->setMaxVisibleItems(20);
-  QStyleOptionComboBox option;
-  option.initFrom(box);
-  const QFontMetrics metrics = box->fontMetrics();
-  const QSize text(metrics.horizontalAdvance(widest) + kTextRoom, metrics.height());
-  box->setFixedWidth(
-      box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, box).width());
+  box->setFixedWidth(comboWidthFor(box, widest));
   return box;
 }
 
@@ -145,16 +138,21 @@ QGroupBox* DirectionsScreen::buildGroup(int direction) {
     return l;
   };
 
-  // As wide as the two lists below it, whatever the longest zone name; the open list is as wide as
-  // the names.
+  // At least as wide as the two lists below it, and as wide as the longest zone name where the
+  // window has the room (four groups side by side do not at its smallest size); the open list
+  // shows the names whole. The room it takes beyond the lists comes from the last column, so that
+  // the lists below keep their places.
   g.zone = makeBox(g.group, names.zone, kNoZoneText);
-  g.zone->setMinimumWidth(g.zone->width());
   g.zone->setMaximumWidth(QWIDGETSIZE_MAX);
-  g.zone->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  g.zone->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   g.zone->addItem(kNoZoneText);
   label(QStringLiteral("ЗОНА:"), 0, 0)->setBuddy(g.zone);
-  rows->addWidget(g.zone, 0, 1, 1, 2);
-  rows->addWidget(requiredMark(g.group), 0, 3);
+  auto* zoneRow = new QHBoxLayout;
+  zoneRow->setSpacing(rows->horizontalSpacing());
+  zoneRow->addWidget(g.zone);
+  zoneRow->addWidget(requiredMark(g.group));
+  rows->addLayout(zoneRow, 0, 1, 1, 4);
+  rows->setColumnStretch(4, 1);
   connect(g.zone, &QComboBox::currentIndexChanged, this,
           guard(this, [this, direction] { DirectionZoneChanged(direction); }));
 
@@ -173,6 +171,8 @@ QGroupBox* DirectionsScreen::buildGroup(int direction) {
             guard(this, [this, direction, output] { SetDirectionOutputKind(direction, output); }));
   }
   rows->addWidget(requiredMark(g.group), 1, 3);
+  g.zone->setMinimumWidth(g.devices[0]->width() + rows->horizontalSpacing() +
+                          g.numbers[0]->width());
 
   label(QStringLiteral("Линия"), 4, 1);
   label(QStringLiteral("Адрес"), 4, 2);
@@ -199,7 +199,7 @@ QGroupBox* DirectionsScreen::buildGroup(int direction) {
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(g.save);
   buttons->addWidget(g.erase);
-  rows->addLayout(buttons, 8, 0, 1, 4);
+  rows->addLayout(buttons, 8, 0, 1, 5);
 
   // Until a configuration is loaded only the zone list and the buttons are enabled.
   setListsEnabled(direction, false);

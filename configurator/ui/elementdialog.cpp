@@ -14,6 +14,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/errors.h"
 #include "common/guard.h"
@@ -61,6 +62,18 @@ QComboBox* listBox(QWidget* parent, const char* name) {
   auto* box = named(new QComboBox(parent), name);
   box->setMaxVisibleItems(16);
   return box;
+}
+
+// Wide enough for the widest of `texts`, whatever entries the box holds now.
+void holdWidest(QComboBox* box, const QStringList& texts) {
+  int width = 0;
+  for (const QString& text : texts) width = std::max(width, comboWidthFor(box, text));
+  box->setMinimumWidth(width);
+}
+
+// Wide enough for `characters` of a name or message.
+void holdCharacters(QComboBox* box, int characters) {
+  box->setMinimumWidth(comboWidthFor(box, capitalsWidth(box->fontMetrics(), characters)));
 }
 
 void fillList(QComboBox* box, const QStringList& items) {
@@ -129,6 +142,7 @@ void TForm3::buildDetectorPanel() {
   ComboBox1->setCompleter(nullptr);
   textValidator_ = new UpperCaseValidator(kMaxTextLength, ComboBox1);
   ComboBox1->setValidator(textValidator_);
+  holdCharacters(ComboBox1, kMaxTextLength);
   (new QVBoxLayout(textBox))->addWidget(ComboBox1);
   grid->addWidget(textBox, 0, 1);
 
@@ -138,6 +152,7 @@ void TForm3::buildDetectorPanel() {
   ComboBox2->setInsertPolicy(QComboBox::NoInsert);
   ComboBox2->setCompleter(nullptr);
   ComboBox2->lineEdit()->setReadOnly(true);  // the zone is chosen from the list, never typed
+  holdCharacters(ComboBox2, kMaxZoneNameLength);
   (new QVBoxLayout(zoneBox))->addWidget(ComboBox2);
   grid->addWidget(zoneBox, 1, 1);
 
@@ -175,6 +190,7 @@ void TForm3::buildRelayPanel() {
   ComboBox3->setInsertPolicy(QComboBox::NoInsert);
   ComboBox3->setCompleter(nullptr);
   ComboBox3->setValidator(new Cp1251Validator(ComboBox3));
+  holdCharacters(ComboBox3, kMaxZoneNameLength);
   (new QVBoxLayout(GroupBox5))->addWidget(ComboBox3);
   grid->addWidget(GroupBox5, 0, 1, 1, 2);
 
@@ -201,6 +217,18 @@ void TForm3::buildRelayPanel() {
   ComboBox6 = listBox(GroupBox1, "ComboBox6");
   ComboBox7 = listBox(GroupBox1, "ComboBox7");
   fillList(ComboBox7, moduleAddressItems());
+  // The lists change with the device chosen: each holds the widest entry it can get.
+  LineCountTexts everyDevice;
+  everyDevice.fill(LineCountValue::eightLines().text());
+  QStringList deviceItems;
+  QStringList lineItems;
+  for (const ModuleDevice& device : moduleDevices(everyDevice)) {
+    deviceItems << device.item;
+    lineItems << moduleLineItems(device);
+  }
+  holdWidest(ComboBox5, deviceItems);
+  holdWidest(ComboBox6, lineItems);
+  holdWidest(ComboBox7, moduleAddressItems());
   address->addWidget(ComboBox5);
   address->addWidget(ComboBox6);
   address->addWidget(ComboBox7);

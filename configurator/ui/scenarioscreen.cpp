@@ -113,7 +113,7 @@ ScenarioScreen::ScenarioScreen(ConfigState& state, ScreenHost& host, QWidget* pa
     modes << scenarioModeText(*scenarioModeFromNumber(mode));
   }
   ComboBox19->addItems(modes);
-  // Takes the room the editor has; its list opens as wide as the longest zone name.
+  // A row of its own, as wide as the editor: it holds the longest zone name.
   ComboBox20 = makeListBox(GroupBox21, QStringLiteral("ComboBox20"), 10);
   ComboBox20->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   ComboBox20->setEnabled(false);
@@ -146,12 +146,12 @@ ScenarioScreen::ScenarioScreen(ConfigState& state, ScreenHost& host, QWidget* pa
   StringGrid4->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   buildStepRows();
 
-  auto* boxes = new QHBoxLayout;
-  boxes->addWidget(modeLabel);
-  boxes->addWidget(ComboBox19);
-  boxes->addSpacing(12);
-  boxes->addWidget(groupZoneLabel);
-  boxes->addWidget(ComboBox20, 1);
+  auto* boxes = new QGridLayout;
+  boxes->addWidget(modeLabel, 0, 0);
+  boxes->addWidget(ComboBox19, 0, 1, Qt::AlignLeft);
+  boxes->addWidget(groupZoneLabel, 1, 0);
+  boxes->addWidget(ComboBox20, 1, 1);
+  boxes->setColumnStretch(1, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(Button1);

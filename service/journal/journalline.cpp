@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/dates.h"
 #include "service/journal/eventrecord.h"
 
 namespace kalvo::service {
@@ -211,9 +212,7 @@ class Message {
 
 }  // namespace
 
-QString journalTimestamp(const QDateTime& at) {
-  return at.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-}
+QString journalTimestamp(const QDateTime& at) { return russianDateTime(at); }
 
 JournalEntry DecodeEvent(const QString& record, const QDateTime& at) {
   JournalEntry entry;

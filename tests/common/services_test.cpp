@@ -1,15 +1,24 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QTreeView>
+#include <functional>
 
 #include "common/errors.h"
 #include "common/guard.h"
 #include "common/linewait.h"
 #include "common/services.h"
 #include "tests/support/fakeservices.h"
+#include "tests/support/scopedlocale.h"
+#include "tests/support/testfiles.h"
+#include "tests/support/widgetcheck.h"
 
 namespace kalvo {
 namespace {
@@ -96,6 +105,84 @@ TEST(RealDialogs, MessageBoxShowsRussianButtonsAndReturnsTheAnswer) {
   EXPECT_TRUE(title.isEmpty());
   labels.sort();
   EXPECT_EQ(labels, (QStringList{QStringLiteral("Да"), QStringLiteral("Нет")}));
+}
+
+// The date column of `name`'s row in a shown file dialog's detail view ("" when the row does
+// not come).
+QString dateShown(QFileDialog& dialog, const QString& name) {
+  dialog.setViewMode(QFileDialog::Detail);
+  auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (view == nullptr) return QStringLiteral("no detail view");
+  QString date;
+  (void)QTest::qWaitFor([&] {
+    const QAbstractItemModel* model = view->model();
+    const QModelIndex folder = view->rootIndex();
+    for (int row = 0; row < model->rowCount(folder); ++row) {
+      if (model->index(row, 0, folder).data().toString() == name) {
+        date = model->index(row, 3, folder).data().toString();
+        return true;
+      }
+    }
+    return false;
+  });
+  return date;
+}
+
+// Qt's file dialog dates files in the machine's locale. Ours, and those Qt opens itself (the print
+// dialog's choice of a file), show the Russian form whatever the locale; ours still give the file
+// chosen.
+TEST(RealDialogs, FileDialogsDateTheFilesInTheRussianForm) {
+  const test::ScopedLocale before{QLocale()};
+  installRussianLocale();  // as the programs start
+  const test::ScopedLocale american(QLocale(QLocale::English, QLocale::UnitedStates));
+  const test::TempFolder folder;
+  const QString path = folder.file(QStringLiteral("tower.cnf"));
+  test::writeBytes(path, "[ПРИБОРЫ]\r\n");
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2026, 12, 17), QTime(21, 5)),
+                                 QFileDevice::FileModificationTime));
+  }
+
+  struct Case {
+    const char* name;
+    std::function<QString()> open;  // runs the dialog; the file chosen
+    QString chosen;
+  };
+  FileDialogOptions options;
+  options.filter = QStringLiteral("*.cnf (*.cnf)");
+  options.directory = folder.path();
+  const Case cases[] = {
+      {"open", [&] { return dialogs().openFileName(nullptr, options); }, path},
+      {"save", [&] { return dialogs().saveFileName(nullptr, options); }, path},
+      {"Qt's own", [&] { return QFileDialog::getOpenFileName(nullptr, QString(), folder.path()); },
+       path},
+  };
+  setDialogs(nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QString date;
+    QString boxes;
+    QTimer user;  // looks at the dialog once it is up, then chooses the file
+    user.setSingleShot(true);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      date = dateShown(*dialog, QStringLiteral("tower.cnf"));
+      boxes = test::narrowComboBoxes(*dialog).join(u'\n');
+      // Typed, as the user does: the name field has the focus and takes no selection then.
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(name, nullptr);
+      name->setText(QStringLiteral("tower.cnf"));
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    user.start(50ms);
+    EXPECT_EQ(c.open(), c.chosen);
+    EXPECT_EQ(date, QStringLiteral("17.12.2026 21:05"));
+    EXPECT_EQ(boxes.toStdString(), "");
+  }
+  setDialogs(&fakeDialogs());
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 
 #include "common/widgets/actions.h"
 #include "common/widgets/keyshortcut.h"
 #include "common/widgets/radiogroup.h"
+#include "tests/support/widgetcheck.h"
 
 namespace kalvo {
 namespace {
@@ -99,6 +103,55 @@ TEST(RadioGroupTest, ClickComesWhenTheSelectionChanges) {
   EXPECT_EQ(group.ItemIndex(), -1);
   group.setItemIndex(9);  // the last item
   EXPECT_EQ(seen, (QList<int>{1, 2, 0, 2}));
+}
+
+// The check of the windows' combo boxes tells a field or an open list that cuts a text from one
+// that shows it whole.
+TEST(ComboBoxCheckTest, FindsTheFieldsAndListsThatCutATextAndOnlyThose) {
+  const QString name = QStringLiteral("МАШИННЫЙ ЗАЛ 001");
+  const test::FieldTexts shortTexts = [&](const QComboBox&, const QStringList& texts) {
+    QStringList fitting = texts;
+    fitting.removeAll(name);
+    return fitting;
+  };
+  const struct {
+    const char* name;
+    bool editable;
+    bool wide;        // the box as wide as its contents, else 80 pixels
+    bool fieldShort;  // the field need hold "НЕТ" only
+    bool wideList;    // the open list made wide
+    const char* problem;
+  } cases[] = {
+      {"list, narrow", false, false, false, false, "cuts"},
+      {"list, wide", false, true, false, false, ""},
+      {"editable, narrow", true, false, false, false, "cuts"},
+      {"editable, wide", true, true, false, false, ""},
+      {"editable, narrow field, narrow list", true, false, true, false, "open list cuts"},
+      {"editable, narrow field, wide list", true, false, true, true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget window;
+    auto* box = new QComboBox(&window);
+    box->setObjectName(QStringLiteral("Zone"));
+    box->setEditable(c.editable);
+    box->addItems({QStringLiteral("НЕТ"), name});
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    if (!c.wide) box->setFixedWidth(80);
+    if (c.wideList) box->view()->setMinimumWidth(box->view()->sizeHintForColumn(0) + 40);
+    (new QVBoxLayout(&window))->addWidget(box, 0, Qt::AlignLeft);
+    window.show();
+    QStringList checked;
+    const QStringList problems =
+        test::narrowComboBoxes(window, &checked, c.fieldShort ? shortTexts : test::FieldTexts{});
+    EXPECT_EQ(checked, QStringList{QStringLiteral("Zone")});
+    if (*c.problem == 0) {
+      EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    } else {
+      ASSERT_EQ(problems.size(), 1);
+      EXPECT_TRUE(problems[0].contains(QString::fromUtf8(c.problem))) << problems[0].toStdString();
+    }
+  }
 }
 
 }  // namespace

@@ -521,6 +521,38 @@ TEST_F(ServiceWindowTest, EachModeShowsItsBoxesWithoutOverlapsOrCutTexts) {
   }
 }
 
+// The journal's list holds its longest lines, those of every event of a detector at the last
+// address, of each link unit and of a console, in every mode.
+TEST_F(ServiceWindowTest, TheJournalHoldsItsLongestLinesInEveryMode) {
+  QStringList records;
+  for (const char* object : {"И88-60", "B88/01", "Т03/60"}) {
+    for (const char* source : {"07", "32", "33", "36"}) {
+      for (int event = 0; event <= 99; ++event) {
+        records << QStringLiteral("%1/%2/%3")
+                       .arg(QString::fromUtf8(source), QString::fromUtf8(object))
+                       .arg(event, 2, 10, QLatin1Char('0'));
+      }
+    }
+  }
+  for (int mode = 0; mode <= 2; ++mode) {
+    SCOPED_TRACE(mode);
+    TempFolder caseFolder;
+    useFolder(caseFolder.path());
+    writeSettings(
+        ("[COM-порт]\nНОМЕР=1\n[КОММУНИКАЦИЯ]\nУСТРОЙСТВО=" + std::to_string(mode) + "\n").c_str());
+    TForm1& w = open();
+    find<QTimer>(w, "Timer2")->stop();
+    w.show();
+    for (const QString& record : records) w.Journal().DecodeEvent(record);
+    ASSERT_GT(w.Journal().JournalLines().size(), 1000);
+    QStringList checked;
+    EXPECT_EQ(kalvo::test::narrowComboBoxes(w, &checked).join(u'\n').toStdString(), "");
+    EXPECT_EQ(checked.join(u'\n').toStdString(), "ClientArea/JournalArea/ComboBox1");
+    kalvo::test::saveRender(w, QStringLiteral("service-journal-longest-%1").arg(mode));
+    form.reset();
+  }
+}
+
 // Frames reach the journal decoded. The code set of the last frame decides ShortFormatConsole and
 // whether the panel commands may be given (the newer consoles take none); the newer consoles'
 // debug frame fills the debug fields. What the journal could not do shows in the status line

@@ -1,6 +1,7 @@
 #include "tests/support/widgetcheck.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QWidget>
@@ -107,13 +109,102 @@ void check(QWidget* parent, const QWidget* root, QStringList& problems) {
   }
 }
 
-}  // namespace
-
-QStringList layoutProblems(QWidget& root) {
+void layOut(QWidget& root) {
   root.ensurePolished();
   if (QLayout* layout = root.layout()) layout->activate();
   // Nested layouts settle as the posted layout requests are handled.
   QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+// The texts a combo box may show in its field.
+QStringList comboTexts(const QComboBox& box) {
+  QStringList texts;
+  for (int i = 0; i < box.count(); ++i) texts << box.itemText(i);
+  texts << box.currentText();
+  if (box.currentIndex() < 0) texts << box.placeholderText();
+  return texts;
+}
+
+// The room for the text: the field inside the frame and the arrow, less what the box (one pixel
+// each side, as the common style draws the label) or its line edit (two each side) keeps free.
+int comboTextRoom(const QComboBox& box) {
+  QStyleOptionComboBox option;
+  option.initFrom(&box);
+  option.editable = box.isEditable();
+  option.frame = box.hasFrame();
+  option.subControls = QStyle::SC_All;
+  const QRect field =
+      box.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &box);
+  if (const QLineEdit* edit = box.lineEdit()) {
+    const QMargins margins = edit->textMargins();
+    return field.width() - 2 * 2 - margins.left() - margins.right();
+  }
+  return field.width() - 2 * 1;
+}
+
+QString widestOf(const QStringList& texts, const QFontMetrics& metrics) {
+  QString widest;
+  for (const QString& text : texts) {
+    if (metrics.horizontalAdvance(text) > metrics.horizontalAdvance(widest)) widest = text;
+  }
+  return widest;
+}
+
+// The open list of `box` shows `text` whole.
+bool listShowsWhole(QComboBox& box, const QString& text) {
+  box.showPopup();
+  QAbstractItemView* view = box.view();
+  const QFontMetrics metrics(view->font());
+  const int needed = std::max(view->sizeHintForColumn(0), metrics.horizontalAdvance(text));
+  const bool whole = view->viewport()->width() >= needed;
+  box.hidePopup();
+  return whole;
+}
+
+}  // namespace
+
+QString objectPath(const QWidget& root, const QWidget& widget) {
+  QStringList names;
+  for (const QWidget* w = &widget; w != nullptr && w != &root; w = w->parentWidget()) {
+    // Qt's own inner widgets ("qt_scrollarea_viewport") add nothing to the path.
+    if (!w->objectName().isEmpty() && !w->objectName().startsWith(QStringLiteral("qt_"))) {
+      names.prepend(w->objectName());
+    }
+  }
+  if (names.isEmpty() || widget.objectName().isEmpty()) {
+    names << QString::fromLatin1(widget.metaObject()->className());
+  }
+  return names.join(QLatin1Char('/'));
+}
+
+QStringList narrowComboBoxes(QWidget& root, QStringList* checked, const FieldTexts& fieldTexts) {
+  layOut(root);
+  QStringList problems;
+  for (QComboBox* box : root.findChildren<QComboBox*>()) {
+    if (box->window() != &root || !box->isVisibleTo(&root)) continue;
+    const QString path = objectPath(root, *box);
+    if (checked != nullptr) checked->append(path);
+    const QStringList texts = comboTexts(*box);
+    const QFontMetrics metrics = box->fontMetrics();
+    const QString fieldWidest = widestOf(fieldTexts ? fieldTexts(*box, texts) : texts, metrics);
+    const int room = comboTextRoom(*box);
+    if (metrics.horizontalAdvance(fieldWidest) > room) {
+      problems << QStringLiteral("%1 (%2 wide) cuts \"%3\" (%4 wide)")
+                      .arg(path)
+                      .arg(room)
+                      .arg(fieldWidest)
+                      .arg(metrics.horizontalAdvance(fieldWidest));
+    }
+    const QString widest = widestOf(texts, metrics);
+    if (widest != fieldWidest && !listShowsWhole(*box, widest)) {
+      problems << QStringLiteral("%1: its open list cuts \"%2\"").arg(path, widest);
+    }
+  }
+  return problems;
+}
+
+QStringList layoutProblems(QWidget& root) {
+  layOut(root);
   QStringList problems;
   check(&root, &root, problems);
   return problems;

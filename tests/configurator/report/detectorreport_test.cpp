@@ -13,6 +13,7 @@
 #include "common/inifile.h"
 #include "complex/detectortable.h"
 #include "tests/configurator/report/reportfixture.h"
+#include "tests/support/scopedlocale.h"
 
 namespace kalvo {
 namespace {
@@ -165,8 +166,9 @@ TEST_F(DetectorReportTest, TablesAreLoadedAsOnScreen) {
   EXPECT_EQ(source->Cells(0, 1), QStringLiteral("И31-01"));
 }
 
+// The date is Russian whatever the machine's locale.
 TEST_F(DetectorReportTest, NameAndDateComeFromTheFileConfigPathNamesWhenAPageStarts) {
-  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  const test::ScopedLocale american(QLocale(QLocale::English, QLocale::UnitedStates));
   open("ПУ-П=-8\nППКП1=-8\n");
   // 100 rows fill three pages: the header of page 2 is printed while the console's table is
   // loaded, the header of page 4 while panel 1's is.
@@ -183,7 +185,6 @@ TEST_F(DetectorReportTest, NameAndDateComeFromTheFileConfigPathNamesWhenAPageSta
   setDate(folder->table(1), 2022, 5, 6);
 
   const PreparedReport prepared = prepare();
-  QLocale::setDefault(QLocale::system());
 
   ASSERT_EQ(prepared.pages.size(), 6u);
   EXPECT_EQ(textsOf(prepared, "Memo17"),

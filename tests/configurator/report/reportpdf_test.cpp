@@ -11,6 +11,7 @@
 #include "configurator/report/detectorreport.h"
 #include "configurator/report/reportpaint.h"
 #include "tests/configurator/report/reportfixture.h"
+#include "tests/support/scopedlocale.h"
 #include "tests/support/testfiles.h"
 
 namespace kalvo {
@@ -80,6 +81,25 @@ TEST_F(ReportPdfTest, HoldsTheHeadingsTheRowsWithAMessageThePageNumberAndTheTota
   EXPECT_FALSE(page.contains(QStringLiteral("И01-02")));
   EXPECT_FALSE(page.contains(QStringLiteral("И31-01")));
   EXPECT_FALSE(page.contains(QStringLiteral("ППКП1")));
+}
+
+// The printed date (of the configuration file, which ConfigPath names when the page starts) in
+// the Russian form on a machine of any locale.
+TEST_F(ReportPdfTest, TheDatePrintsInTheRussianFormWhateverTheLocale) {
+  for (const QLocale& locale : test::foreignLocales()) {
+    SCOPED_TRACE(locale.name().toStdString());
+    const test::ScopedLocale foreign(locale);
+    write("ПУ-П=-8\n", [](ReportFolder& f) {
+      f.writeTable(0, {{1, 1, "ДЫМОВОЙ", "ХОЛЛ", "КОРИДОР 1", "ВКЛ"}});
+      QFile config(f.config());
+      ASSERT_TRUE(config.open(QIODevice::ReadWrite));
+      ASSERT_TRUE(config.setFileTime(QDateTime(QDate(2026, 12, 17), QTime(21, 5)),
+                                     QFileDevice::FileModificationTime));
+    });
+    const QStringList pages = pagesOf(test::pdfText(pdf()));
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("tower 17.12.2026"))) << pages[0].toStdString();
+  }
 }
 
 TEST_F(ReportPdfTest, ALongConfigurationFillsThreePagesEachWithCaptionsAndNumber) {

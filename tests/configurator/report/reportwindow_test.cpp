@@ -116,7 +116,7 @@ TEST_F(ReportWindowTest, ATableThatCannotBeReadShowsItsErrorAndNoPreview) {
 
 class ReportPreviewDialogTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { installRussianTranslations(); }
+  static void SetUpTestSuite() { installRussianLocale(); }
 
   PreparedReport longReport() {
     folder.writeLongTable(0, 100);
@@ -157,6 +157,9 @@ TEST_F(ReportPreviewDialogTest, ShowsThePagesOnAnA4PrinterAndSavesThemAsPdf) {
   for (const QAction* action : toolbar->actions()) texts << action->text();
   EXPECT_TRUE(texts.contains(QStringLiteral("Печать"))) << texts.join(u',').toStdString();
   EXPECT_EQ(test::layoutProblems(dialog).join(u'\n').toStdString(), "");
+  QStringList boxes;
+  EXPECT_EQ(test::narrowComboBoxes(dialog, &boxes).join(u'\n').toStdString(), "");
+  EXPECT_EQ(boxes.size(), 1);  // the zoom
   test::saveRender(dialog, QStringLiteral("report-preview"));
 
   fakeDialogs().saveAnswers.push_back(QString());  // cancelled

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "service/journal/eventrecord.h"
+#include "tests/support/scopedlocale.h"
 
 namespace kalvo::service::test {
 namespace {
@@ -170,6 +171,12 @@ TEST(JournalLineTest, FrameToLine) {
 
 // The time is written in one fixed form, whatever the locale.
 TEST(JournalLineTest, TimestampForm) {
+  for (const QLocale& locale : kalvo::test::foreignLocales()) {
+    SCOPED_TRACE(locale.name().toStdString());
+    const kalvo::test::ScopedLocale foreign(locale);
+    EXPECT_EQ(journalTimestamp(QDateTime(QDate(2026, 12, 17), QTime(21, 5, 9))),
+              QStringLiteral("17.12.2026 21:05:09"));
+  }
   EXPECT_EQ(journalTimestamp(QDateTime(QDate(2027, 1, 5), QTime(7, 3, 9))),
             QStringLiteral("05.01.2027 07:03:09"));
   EXPECT_EQ(journalTimestamp(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59))),
