@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   // As the program starts: Qt's dialogs in Russian.
   QApplication::setApplicationName(QStringLiteral("KalvoConfigP"));
-  kalvo::installRussianTranslations();
+  kalvo::installRussianLocale();
   int warmup = 10;
   int opens = 200;
   bool fileDialog = false;
