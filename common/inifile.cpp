@@ -13,6 +13,8 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -319,12 +321,41 @@ bool writeAll(int fd, const QByteArray& data) {
   return true;
 }
 
+// As many links as the kernel follows in one path: a longer chain is taken for a loop.
+constexpr int kMaxLinks = 40;
+
+// The file that a write of path lands in: the end of its chain of symbolic links, so that a link
+// stays a link and its target gets the contents (and is created when missing, in a folder that
+// exists). False for a chain that does not end (a loop).
+bool finalTarget(QByteArray path, QByteArray& target) {
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      // Missing or not a link: what is there (or the lack of a folder) answers the open.
+      target = path;
+      return true;
+    }
+    std::array<char, PATH_MAX> text{};
+    const ssize_t n = ::readlink(path.constData(), text.data(), text.size());
+    if (n <= 0 || n >= static_cast<ssize_t>(text.size())) return false;
+    const QByteArray next(text.data(), n);
+    // A relative target is relative to the folder that holds the link.
+    path = next.startsWith('/') ? next : path.left(path.lastIndexOf('/') + 1) + next;
+  }
+  return false;
+}
+
 // The file's own lock, held from reading what it holds now to the rename of the new contents over
-// it. A writer that renamed its file over the one we waited on has replaced it: then the new file
-// is locked in its turn. A missing file is created empty, to have something to lock; created_
-// tells that it is ours to remove when the write fails.
+// it. A symbolic link is followed to its final file, which is locked and later replaced in its
+// place. A writer that renamed its file over the one we waited on has replaced it: then the new
+// file is locked in its turn, a bounded number of times. A missing file is created empty, to
+// have something to lock; created_ tells that it is ours to remove when the write fails.
 class FileLock {
  public:
+  // A writer that keeps replacing the file (or another process that keeps creating and removing
+  // it) must not keep us: after this many attempts the write fails.
+  static constexpr int kMaxAttempts = 1000;
+
   FileLock() = default;
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
@@ -332,40 +363,54 @@ class FileLock {
     if (fd_ >= 0) ::close(fd_);
   }
 
-  // False when the file cannot be written: not a regular file, no permission, or a file that
-  // nobody may write (the read-only attribute of other systems, which no user overrides).
+  // False when the file cannot be written: not a regular file, no permission, a link that leads
+  // nowhere it can be created (a loop, a missing folder), or a file that nobody may write (the
+  // read-only attribute of other systems, which no user overrides).
   bool acquire(const QByteArray& path) {
-    for (;;) {
+    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
       created_ = false;
-      fd_ = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+      if (!finalTarget(path, final_)) return false;
+      // The final file is opened without following a link: a link put there meanwhile is
+      // followed at the next attempt, never replaced.
+      fd_ = ::open(final_.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
       if (fd_ < 0 && errno == ENOENT) {
-        fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0666);
-        if (fd_ < 0 && errno == EEXIST) continue;
+        fd_ = ::open(final_.constData(),
+                     O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666);
+        if (fd_ < 0 && errno == EEXIST) continue;  // made by someone else meanwhile
         created_ = fd_ >= 0;
       }
-      if (fd_ < 0) return false;
+      if (fd_ < 0) {
+        if (errno == ELOOP && isLink(final_)) continue;
+        return false;
+      }
       if (::fstat(fd_, &st_) != 0 || !S_ISREG(st_.st_mode) || (st_.st_mode & 0222) == 0) {
-        return fail(path);
+        return fail();
       }
       while (::flock(fd_, LOCK_EX) != 0) {
-        if (errno != EINTR) return fail(path);
+        if (errno != EINTR) return fail();
       }
       struct stat now {};
-      if (::stat(path.constData(), &now) == 0 && now.st_dev == st_.st_dev &&
+      if (::lstat(final_.constData(), &now) == 0 && now.st_dev == st_.st_dev &&
           now.st_ino == st_.st_ino) {
         // Size and time as they are now, after any other writer that held the lock.
         return ::fstat(fd_, &st_) == 0;
       }
+      // Replaced while we waited (by a writer's rename, which leaves nothing of ours to remove).
       ::close(fd_);
       fd_ = -1;
     }
+    created_ = false;
+    return false;
   }
+
+  // The file locked: the one that the write reads and replaces.
+  const QByteArray& path() const { return final_; }
 
   const struct stat& status() const { return st_; }
 
   // The write failed: a file that we created for it goes again.
-  bool fail(const QByteArray& path) {
-    if (created_) ::unlink(path.constData());
+  bool fail() {
+    if (created_) ::unlink(final_.constData());
     created_ = false;
     return false;
   }
@@ -374,8 +419,14 @@ class FileLock {
   bool created() const { return created_; }
 
  private:
+  static bool isLink(const QByteArray& path) {
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode);
+  }
+
   int fd_ = -1;
   bool created_ = false;
+  QByteArray final_;
   struct stat st_ {};
 };
 
@@ -931,11 +982,11 @@ class IniDocument {
     if (!(now == stamp_) && !(lock.created() && !stamp_.exists)) {
       QByteArray data;
       FileStamp read;
-      if (!readWhole(native_, data, read)) return lock.fail(native_);
+      if (!readWhole(lock.path(), data, read)) return lock.fail();
       rebase(data, read);
     }
     FileStamp written;
-    if (!replaceContents(native_, contents(), lock.status(), written)) return lock.fail(native_);
+    if (!replaceContents(lock.path(), contents(), lock.status(), written)) return lock.fail();
     stamp_ = written;
     return true;
   }
@@ -1061,9 +1112,22 @@ std::map<QByteArray, std::weak_ptr<IniDocument>> registry;
 std::shared_ptr<IniMemoryStore::Files> activeMemoryStore;
 
 QByteArray canonicalNative(const QString& path) {
-  const QFileInfo info(path);
+  QFileInfo info(path);
   QString resolved = info.canonicalFilePath();  // follows links; empty when the file is missing
   if (resolved.isEmpty()) {
+    // A link to a missing file names the file that a write creates: the link and that file's
+    // own path share one document.
+    QByteArray target;
+    if (info.isSymLink() && finalTarget(QFile::encodeName(info.absoluteFilePath()), target)) {
+      // Its folder as the kernel finds it: the target may climb out of a linked folder ("..").
+      const qsizetype slash = target.lastIndexOf('/');
+      std::array<char, PATH_MAX> folder{};
+      if (::realpath(slash > 0 ? target.left(slash).constData() : "/", folder.data()) != nullptr) {
+        const QByteArray real(folder.data());
+        return (real == "/" ? QByteArray() : real) + target.mid(slash);
+      }
+      info = QFileInfo(QFile::decodeName(target));
+    }
     const QString dir = info.absoluteDir().canonicalPath();
     resolved = dir.isEmpty() ? QDir::cleanPath(info.absoluteFilePath())
                              : dir + QLatin1Char('/') + info.fileName();

@@ -22,8 +22,11 @@ class IniDocument;
 //   and a file that nobody may write, throws FileWriteError and leaves the file as it was;
 // - a write holds a lock on the file from reading what it holds now through the rename, and
 //   applies its change to that: two programs writing one file lose nothing of each other's;
-// - every IniFile bound to one path shares one document; a change made to the file by another
-//   process is picked up at the next call.
+// - a symbolic link is written through: the file at the end of its chain gets the contents (and is
+//   made when missing, in a folder that exists) and the link stays; a loop, a link into a missing
+//   folder, or anything but a regular file in the file's place is refused at once;
+// - every IniFile bound to one path (or to a link to it) shares one document; a change made to the
+//   file by another process is picked up at the next call.
 // Text that Windows-1251 cannot hold, or a line break in a name or value, is refused with
 // kalvo::Error and nothing is written.
 class IniFile {

@@ -41,9 +41,12 @@ void appendJournalFile(const QString& path, const QStringList& lines) {
   }
   const QByteArray native = QFile::encodeName(path);
   bool created = false;
-  int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  // Non-blocking: a named pipe in the file's place must not hold the open until someone reads
+  // it; only a regular file is written, and O_NONBLOCK does not change how one writes.
+  int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0 && errno == ENOENT) {
-    fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK,
+                0666);
     created = fd >= 0;
   }
   if (fd < 0) throw FileWriteError(path);

@@ -1,8 +1,13 @@
 #include "service/systems/systemsfile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
 #include <climits>
 
 #include "common/errors.h"
@@ -16,6 +21,28 @@ namespace {
 constexpr int kMaxCopies = 99;
 
 bool isIndent(char c) { return c == '\t' || c == ' '; }
+
+// Opens the file for reading; false, with the reason, when it cannot be. Only a regular file is
+// opened: a named pipe in its place would hold the open until someone writes it.
+bool openToRead(QFile& file, QString& reason) {
+  const int fd =
+      ::open(QFile::encodeName(file.fileName()).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    reason = qt_error_string(errno);
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    reason = S_ISDIR(st.st_mode) ? QStringLiteral("file to open is a directory")
+                                 : QStringLiteral("file to open is not a regular file");
+    ::close(fd);
+    return false;
+  }
+  if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return true;
+  reason = file.errorString();
+  ::close(fd);
+  return false;
+}
 
 void appendNode(const SystemsNode& node, int level, QByteArray& out) {
   QByteArray text;
@@ -111,17 +138,17 @@ QString cannotOpenText(const QString& path, const QString& reason) {
 
 void requireReadableFile(const QString& path) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throw Error(cannotOpenText(path, file.errorString()));
+  QString reason;
+  if (!openToRead(file, reason)) throw Error(cannotOpenText(path, reason));
 }
 
 std::optional<QByteArray> readSystemsFile(const QString& path) {
   QFile file(path);
   if (!file.exists()) return std::nullopt;
-  QByteArray bytes;
-  if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
-  if (!file.isOpen() || file.error() != QFileDevice::NoError) {
-    throw Error(cannotOpenText(path, file.errorString()));
-  }
+  QString reason;
+  if (!openToRead(file, reason)) throw Error(cannotOpenText(path, reason));
+  QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) throw Error(cannotOpenText(path, file.errorString()));
   return bytes;
 }
 

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <random>
@@ -58,31 +61,49 @@ TEST(IniFileKill, KilledWriterLeavesAWholeFile) {
 }
 
 // Both programs write the same files (the service console the detector states into the tables
-// that the configurator edits): two writers at once lose nothing of each other's.
+// that the configurator edits): two writers at once lose nothing of each other's, also when one
+// goes through a link to the file (missing at first) and the other by the file's own path.
 TEST(IniFileProcesses, TwoWritersAtOnceLoseNothing) {
-  test::TempFolder dir;
-  const QString path = dir.file(QStringLiteral("shared.tb1"));
-  constexpr int kEach = 300;
-  QProcess first;
-  QProcess second;
-  first.start(QStringLiteral(KALVO_INI_WRITER),
-              {path, QString::number(kEach), QStringLiteral("A")});
-  second.start(QStringLiteral(KALVO_INI_WRITER),
-               {path, QString::number(kEach), QStringLiteral("B")});
-  for (QProcess* writer : {&first, &second}) {
-    ASSERT_TRUE(writer->waitForFinished(240000)) << "a writer did not finish";
-    ASSERT_EQ(writer->exitStatus(), QProcess::NormalExit);
-    ASSERT_EQ(writer->exitCode(), 0) << writer->readAllStandardError().toStdString();
-  }
-  const IniFile ini(path);
-  EXPECT_EQ(ini.ReadSection(QStringLiteral("DATA")).size(), 2 * kEach);
-  int missing = 0;
-  for (const QString& prefix : {QStringLiteral("A"), QStringLiteral("B")}) {
-    for (int i = 1; i <= kEach; ++i) {
-      if (ini.ReadInteger(QStringLiteral("DATA"), prefix + QString::number(i), -1) != i) ++missing;
+  for (const bool viaLink : {false, true}) {
+    SCOPED_TRACE(viaLink ? "a link and its target" : "one path");
+    test::TempFolder dir;
+    const QString path = dir.file(QStringLiteral("shared.tb1"));
+    const QString link = dir.file(QStringLiteral("link.tb1"));
+    if (viaLink) {
+      ASSERT_EQ(::symlink("shared.tb1", QFile::encodeName(link).constData()), 0);
     }
+    constexpr int kEach = 300;
+    QProcess first;
+    QProcess second;
+    first.start(QStringLiteral(KALVO_INI_WRITER),
+                {viaLink ? link : path, QString::number(kEach), QStringLiteral("A")});
+    if (viaLink) {
+      // The file is made through the link, by its first write.
+      QElapsedTimer started;
+      started.start();
+      while (!QFileInfo::exists(path) && started.elapsed() < 30000) QThread::msleep(1);
+      ASSERT_TRUE(QFileInfo::exists(path)) << "the first write through the link made no file";
+    }
+    second.start(QStringLiteral(KALVO_INI_WRITER),
+                 {path, QString::number(kEach), QStringLiteral("B")});
+    for (QProcess* writer : {&first, &second}) {
+      ASSERT_TRUE(writer->waitForFinished(240000)) << "a writer did not finish";
+      ASSERT_EQ(writer->exitStatus(), QProcess::NormalExit);
+      ASSERT_EQ(writer->exitCode(), 0) << writer->readAllStandardError().toStdString();
+    }
+    const IniFile ini(path);
+    EXPECT_EQ(ini.ReadSection(QStringLiteral("DATA")).size(), 2 * kEach);
+    int missing = 0;
+    for (const QString& prefix : {QStringLiteral("A"), QStringLiteral("B")}) {
+      for (int i = 1; i <= kEach; ++i) {
+        if (ini.ReadInteger(QStringLiteral("DATA"), prefix + QString::number(i), -1) != i) {
+          ++missing;
+        }
+      }
+    }
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(QFileInfo(link).isSymLink(), viaLink);
   }
-  EXPECT_EQ(missing, 0);
 }
 
 }  // namespace

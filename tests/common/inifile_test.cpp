@@ -2,25 +2,31 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
+#include <thread>
 
 #include "common/errors.h"
 #include "common/textcodec.h"
 #include "tests/support/testfiles.h"
+#include "tests/support/watchdog.h"
 
 namespace kalvo {
 namespace {
 
 using test::cp1251Lines;
+using test::folderState;
 using test::readBytes;
 using test::TempFolder;
+using test::Watchdog;
 using test::writeBytes;
 
 class IniFileTest : public ::testing::Test {
@@ -618,6 +624,226 @@ TEST_F(IniFileTest, FirstOfDuplicateSectionsAndKeysWins) {
   ini.EraseSection(QStringLiteral("S"));
   EXPECT_FALSE(ini.SectionExists(QStringLiteral("S")));
   EXPECT_EQ(bytes(), QByteArray());
+}
+
+void makeLink(const QString& target, const QString& link) {
+  ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()),
+            0)
+      << link.toStdString();
+}
+
+// One write within a batch or a replacement, written at its commit.
+template <class Scope>
+void writeWithin(const QString& path) {
+  IniFile ini(path);
+  Scope scope(ini);
+  ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("1"));
+  scope.commit();
+}
+
+// What stands at a file's name decides where a write goes: through links to the final file (made
+// when missing, in a folder that exists), or nowhere, refused at once with nothing on disk
+// changed. Every way of writing the file goes the same way.
+TEST(IniFileInPlace, WritesThroughLinksAndRefusesWhatCannotBeWritten) {
+  const QByteArray old = cp1251Lines("[S]\nK=0\n");
+  const struct Stand {
+    const char* name;
+    std::function<void(const QString& dir)> make;
+    const char* written;  // the file that gets the contents; null: the write is refused
+  } stands[] = {
+      {"a link to a file",
+       [&](const QString& d) {
+         writeBytes(d + QStringLiteral("/real.cnf"), old);
+         makeLink(QStringLiteral("real.cnf"), d + QStringLiteral("/tower.cnf"));
+       },
+       "real.cnf"},
+      {"a link to a missing file",
+       [](const QString& d) {
+         makeLink(QStringLiteral("real.cnf"), d + QStringLiteral("/tower.cnf"));
+       },
+       "real.cnf"},
+      {"a chain of links to a missing file in another folder",
+       [](const QString& d) {
+         ASSERT_TRUE(QDir(d).mkdir(QStringLiteral("sub")));
+         makeLink(QStringLiteral("hop"), d + QStringLiteral("/tower.cnf"));
+         makeLink(d + QStringLiteral("/sub/real.cnf"), d + QStringLiteral("/hop"));
+       },
+       "sub/real.cnf"},
+      {"a link into a missing folder",
+       [](const QString& d) {
+         makeLink(QStringLiteral("gone/real.cnf"), d + QStringLiteral("/tower.cnf"));
+       },
+       nullptr},
+      {"a loop of two links",
+       [](const QString& d) {
+         makeLink(QStringLiteral("other.cnf"), d + QStringLiteral("/tower.cnf"));
+         makeLink(QStringLiteral("tower.cnf"), d + QStringLiteral("/other.cnf"));
+       },
+       nullptr},
+      {"a named pipe",
+       [](const QString& d) {
+         ASSERT_EQ(::mkfifo(QFile::encodeName(d + QStringLiteral("/tower.cnf")).constData(), 0600),
+                   0);
+       },
+       nullptr},
+      {"a folder",
+       [](const QString& d) {
+         ASSERT_TRUE(QDir(d).mkdir(QStringLiteral("tower.cnf")));
+         writeBytes(d + QStringLiteral("/tower.cnf/inside"), "x");
+       },
+       nullptr},
+      {"a link to a device",
+       [](const QString& d) {
+         makeLink(QStringLiteral("/dev/null"), d + QStringLiteral("/tower.cnf"));
+       },
+       nullptr},
+  };
+  const struct Way {
+    const char* name;
+    std::function<void(const QString& path)> write;
+    QByteArray result;  // what the written file holds after it
+  } ways[] = {
+      {"write",
+       [](const QString& path) {
+         IniFile ini(path);
+         ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("1"));
+       },
+       cp1251Lines("[S]\nK=1\n")},
+      {"batch", writeWithin<IniFile::Batch>, cp1251Lines("[S]\nK=1\n")},
+      {"replacement", writeWithin<IniFile::Replacement>, cp1251Lines("[S]\nK=1\n")},
+      {"create empty", [](const QString& path) { IniFile::CreateEmpty(path); }, QByteArray()},
+  };
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  const QByteArray newFile = "file " + QByteArray::number(0666 & ~mask, 8) + ": ";
+  for (const Stand& stand : stands) {
+    for (const Way& way : ways) {
+      const std::string name = std::string(way.name) + " on " + stand.name;
+      SCOPED_TRACE(name);
+      TempFolder dir;
+      const QString path = dir.file(QStringLiteral("tower.cnf"));
+      stand.make(dir.path());
+      auto expected = folderState(dir.path());
+      QString error;
+      {
+        const Watchdog watchdog(name);
+        try {
+          way.write(path);
+        } catch (const FileWriteError& e) {
+          error = e.message();
+        }
+      }
+      if (stand.written != nullptr) {
+        EXPECT_EQ(error, QString());
+        expected[QString::fromLatin1(stand.written)] = newFile + way.result;
+      } else {
+        EXPECT_EQ(error, QStringLiteral("Unable to write to ") + path);
+      }
+      EXPECT_EQ(folderState(dir.path()), expected);
+    }
+  }
+}
+
+// A link and the file it leads to are one file: one document, whichever path it was bound by,
+// also while the file is still missing.
+TEST(IniFileInPlace, ALinkAndItsTargetShareOneDocument) {
+  for (const bool targetExists : {true, false}) {
+    SCOPED_TRACE(targetExists ? "target exists" : "target missing");
+    TempFolder dir;
+    const QString target = dir.file(QStringLiteral("real.tb1"));
+    const QString link = dir.file(QStringLiteral("tower.tb1"));
+    if (targetExists) writeBytes(target, QByteArray());
+    makeLink(QStringLiteral("real.tb1"), link);
+    const Watchdog watchdog(targetExists ? "target exists" : "target missing");
+    IniFile viaLink(link);
+    IniFile direct(target);
+    {
+      IniFile::Batch batch(viaLink);
+      viaLink.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("1"));
+      EXPECT_EQ(direct.ReadString(QStringLiteral("S"), QStringLiteral("K"), {}),
+                QStringLiteral("1"));
+      batch.commit();
+    }
+    direct.WriteString(QStringLiteral("S"), QStringLiteral("L"), QStringLiteral("2"));
+    EXPECT_EQ(viaLink.ReadString(QStringLiteral("S"), QStringLiteral("L"), {}),
+              QStringLiteral("2"));
+    EXPECT_EQ(readBytes(target), cp1251Lines("[S]\nK=1\nL=2\n"));
+    EXPECT_EQ(QFileInfo(link).symLinkTarget().toStdString(), target.toStdString());
+  }
+}
+
+// A file put in place of a link while a document is bound to its path (moved away and linked
+// back) is still written through: the link stays, the file it leads to gets the contents.
+TEST(IniFileInPlace, LinkPutInTheFilesPlaceStaysALink) {
+  for (const bool batched : {false, true}) {
+    SCOPED_TRACE(batched ? "batch" : "write");
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("tower.cnf"));
+    const QString moved = dir.file(QStringLiteral("moved.cnf"));
+    writeBytes(path, cp1251Lines("[S]\nK=0\n"));
+    const Watchdog watchdog(batched ? "batch" : "write");
+    IniFile ini(path);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("K"), -1), 0);
+    ASSERT_TRUE(QFile::rename(path, moved));
+    makeLink(QStringLiteral("moved.cnf"), path);
+    writeBytes(moved, cp1251Lines("[S]\nK=5\n"));  // another program's write meanwhile
+    if (batched) {
+      IniFile::Batch batch(ini);
+      ini.WriteString(QStringLiteral("S"), QStringLiteral("L"), QStringLiteral("1"));
+      batch.commit();
+    } else {
+      ini.WriteString(QStringLiteral("S"), QStringLiteral("L"), QStringLiteral("1"));
+    }
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(QFileInfo(path).symLinkTarget().toStdString(), moved.toStdString());
+    EXPECT_EQ(readBytes(moved), cp1251Lines("[S]\nK=5\nL=1\n"));
+  }
+}
+
+// A writer that keeps replacing the file, each new one locked before it takes the name, makes
+// every attempt to lock the file find it replaced: the write gives up with the usual error. (Its
+// files are empty: a rename over a file is quick when the new one holds no data to flush.)
+TEST(IniFileInPlace, FileReplacedAtEveryAttemptFailsTheWrite) {
+  TempFolder dir;
+  const QString path = dir.file(QStringLiteral("tower.cnf"));
+  writeBytes(path, QByteArray());
+  const QByteArray native = QFile::encodeName(path);
+  const QByteArray next = QFile::encodeName(dir.file(QStringLiteral("next")));
+  int held = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  std::atomic<bool> stop{false};
+  std::thread replacer([&] {
+    while (!stop) {
+      const int fd = ::open(next.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (fd < 0 || ::flock(fd, LOCK_EX) != 0 ||
+          ::rename(next.constData(), native.constData()) != 0) {
+        ADD_FAILURE() << "the replacing writer failed";
+        return;
+      }
+      ::close(held);
+      held = fd;
+    }
+  });
+  QString error;
+  {
+    const Watchdog watchdog("a write of a file replaced at every attempt");
+    IniFile ini(path);
+    try {
+      ini.WriteString(QStringLiteral("S"), QStringLiteral("MINE"), QStringLiteral("1"));
+    } catch (const FileWriteError& e) {
+      error = e.message();
+    }
+    stop = true;
+    replacer.join();
+    EXPECT_FALSE(ini.ValueExists(QStringLiteral("S"), QStringLiteral("MINE")));
+  }
+  ::close(held);
+  EXPECT_EQ(error, QStringLiteral("Unable to write to ") + path);
+  const auto left = folderState(dir.path());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left.begin()->first, QStringLiteral("tower.cnf"));
+  EXPECT_TRUE(left.begin()->second.endsWith(": ")) << left.begin()->second.toStdString();
 }
 
 }  // namespace

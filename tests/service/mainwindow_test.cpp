@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -32,6 +35,7 @@
 #include "tests/service/protocolfixture.h"
 #include "tests/support/fakeservices.h"
 #include "tests/support/testfiles.h"
+#include "tests/support/watchdog.h"
 #include "tests/support/widgetcheck.h"
 
 namespace kalvo::service::test {
@@ -123,18 +127,24 @@ class ServiceWindowTest : public ::testing::Test {
   std::unique_ptr<TForm1> form;
 };
 
+// What the first start writes into a settings file that was not there.
+QByteArray firstRunSettings() {
+  return cp1251Lines(
+      "[COM-порт]\n"
+      "НОМЕР=1\n"
+      "[КОММУНИКАЦИЯ]\n"
+      "УСТРОЙСТВО=0\n"
+      "[УСТАНОВКА]\n"
+      "СОСТОЯНИЕ=1\n"
+      "[АДС 1]\n"
+      "СОСТОЯНИЕ=ВКЛ\n");
+}
+
 TEST_F(ServiceWindowTest, FirstStartWritesTheSettingsOpensCom1AndShowsTheHelpOnce) {
   ServiceTiming timing;
   timing.firstRunHelpDelay = 50ms;
   TForm1& w = open(timing);
-  EXPECT_EQ(readBytes(settingsPath()), cp1251Lines("[COM-порт]\n"
-                                                   "НОМЕР=1\n"
-                                                   "[КОММУНИКАЦИЯ]\n"
-                                                   "УСТРОЙСТВО=0\n"
-                                                   "[УСТАНОВКА]\n"
-                                                   "СОСТОЯНИЕ=1\n"
-                                                   "[АДС 1]\n"
-                                                   "СОСТОЯНИЕ=ВКЛ\n"));
+  EXPECT_EQ(readBytes(settingsPath()), firstRunSettings());
   EXPECT_TRUE(fake->Open());
   EXPECT_EQ(fake->ComNumber(), 1);
   EXPECT_EQ(checkedPorts(w), QStringList{QStringLiteral("IniCOM1")});
@@ -161,6 +171,40 @@ TEST_F(ServiceWindowTest, FirstStartWritesTheSettingsOpensCom1AndShowsTheHelpOnc
   QTest::qWait(150);
   EXPECT_EQ(fakeShell().opened.size(), 1);
   EXPECT_TRUE(fakeDialogs().messages.empty());
+}
+
+// A settings file that is a link to a missing file (the settings kept elsewhere, not made yet) is
+// written through: the window opens, the link stays, and the file it leads to gets the settings.
+// A link into a folder that does not exist is reported at once, and the window opens all the same.
+TEST_F(ServiceWindowTest, SettingsFileThatIsALinkOpensTheWindowAtOnce) {
+  for (const bool folderExists : {true, false}) {
+    SCOPED_TRACE(folderExists ? "a link to a missing file" : "a link into a missing folder");
+    const QString kept =
+        dataDir + (folderExists ? QStringLiteral("/kept") : QStringLiteral("/gone"));
+    if (folderExists) {
+      ASSERT_TRUE(QDir().mkpath(kept));
+    }
+    QFile::remove(settingsPath());
+    ASSERT_EQ(::symlink(QFile::encodeName(kept + QStringLiteral("/KalvoServiceP.ini")).constData(),
+                        QFile::encodeName(settingsPath()).constData()),
+              0);
+    fakeDialogs().messages.clear();
+    {
+      const kalvo::test::Watchdog watchdog("opening the window on a linked settings file");
+      open();
+    }
+    EXPECT_TRUE(QFileInfo(settingsPath()).isSymLink());
+    if (folderExists) {
+      EXPECT_EQ(readBytes(kept + QStringLiteral("/KalvoServiceP.ini")), firstRunSettings());
+      EXPECT_TRUE(fakeDialogs().messages.empty());
+    } else {
+      EXPECT_FALSE(QFileInfo::exists(kept));
+      ASSERT_EQ(fakeDialogs().messages.size(), 1u);
+      EXPECT_EQ(fakeDialogs().messages.front().text,
+                QStringLiteral("Unable to write to ") + settingsPath());
+    }
+    form.reset();
+  }
 }
 
 // The first-run mark in a settings file that can be read but not written: the error is shown

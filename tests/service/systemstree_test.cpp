@@ -1,6 +1,7 @@
 #include "service/ui/systemstree.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -29,6 +30,7 @@
 #include "tests/support/fakeport.h"
 #include "tests/support/fakeservices.h"
 #include "tests/support/testfiles.h"
+#include "tests/support/watchdog.h"
 #include "tests/support/widgetcheck.h"
 
 namespace kalvo::service::test {
@@ -746,16 +748,31 @@ TEST_F(SystemsTreeTest, WithoutACopyTheUnreadableFileIsNeverOverwritten) {
   EXPECT_EQ(readBytes(systemsPath()), crlf(QStringLiteral("АДС 1\n\tГруппа\n")));
 }
 
+// A folder, or a named pipe (which would hold the window's start until someone writes it), in
+// the file's place.
 TEST_F(SystemsTreeTest, ASystemsFileThatCannotBeOpenedIsNotReplaced) {
-  QFile::remove(systemsPath());
-  QDir().mkpath(systemsPath());
-  open();
-  EXPECT_EQ(tree()->topLevelItemCount(), 0);
-  ASSERT_EQ(fakeDialogs().messages.size(), 1u);
-  EXPECT_TRUE(fakeDialogs().messages.front().text.startsWith(QStringLiteral("Cannot open file \"") +
-                                                             systemsPath()));
-  EXPECT_THROW(systems().SaveSystemsFile(), Error);
-  EXPECT_TRUE(QFileInfo(systemsPath()).isDir());
+  for (const bool pipe : {false, true}) {
+    SCOPED_TRACE(pipe ? "a named pipe" : "a folder");
+    fakeDialogs().messages.clear();
+    QFile::remove(systemsPath());
+    QDir(systemsPath()).removeRecursively();
+    if (pipe) {
+      ASSERT_EQ(::mkfifo(QFile::encodeName(systemsPath()).constData(), 0600), 0);
+    } else {
+      QDir().mkpath(systemsPath());
+    }
+    {
+      const kalvo::test::Watchdog watchdog("opening the window");
+      open();
+    }
+    EXPECT_EQ(tree()->topLevelItemCount(), 0);
+    ASSERT_EQ(fakeDialogs().messages.size(), 1u);
+    EXPECT_TRUE(fakeDialogs().messages.front().text.startsWith(
+        QStringLiteral("Cannot open file \"") + systemsPath()));
+    EXPECT_THROW(systems().SaveSystemsFile(), Error);
+    EXPECT_EQ(QFileInfo(systemsPath()).isDir(), !pipe);
+    EXPECT_EQ(QFileInfo(systemsPath()).isFile(), false);
+  }
 }
 
 // The address question as the engineer sees it: the real input box, answered by typing.

@@ -1,8 +1,11 @@
 #include "tests/support/testfiles.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 
 #include "common/textcodec.h"
@@ -30,6 +33,33 @@ QByteArray cp1251Lines(const char* utf8) {
   QByteArray out;
   EXPECT_TRUE(cp1251::tryEncode(text, out)) << "fixture text outside Windows-1251";
   return out;
+}
+
+std::map<QString, QByteArray> folderState(const QString& root) {
+  std::map<QString, QByteArray> state;
+  const QDir base(root);
+  QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    QByteArray& entry = state[base.relativeFilePath(path)];
+    if (::lstat(native.constData(), &st) != 0) {
+      entry = "gone";
+    } else if (S_ISLNK(st.st_mode)) {
+      char target[4096];
+      const ssize_t n = ::readlink(native.constData(), target, sizeof target);
+      entry = "link to " + QByteArray(target, n > 0 ? static_cast<qsizetype>(n) : 0);
+    } else if (S_ISDIR(st.st_mode)) {
+      entry = "folder";
+    } else if (S_ISFIFO(st.st_mode)) {
+      entry = "pipe";
+    } else {
+      entry = "file " + QByteArray::number(st.st_mode & 07777, 8) + ": " + readBytes(path);
+    }
+  }
+  return state;
 }
 
 TempFolder::TempFolder() { EXPECT_TRUE(dir_.isValid()); }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <map>
 
 namespace kalvo::test {
 
@@ -13,6 +14,11 @@ void writeBytes(const QString& path, const QByteArray& bytes);
 // Windows-1251 bytes of UTF-8 source text, with "\n" turned into CRLF: fixtures are written as
 // readable text in the tests and compared as the bytes that the programs write.
 QByteArray cp1251Lines(const char* utf8);
+
+// Everything under a folder, by path relative to it, links not followed: a file's mode and bytes,
+// a link's target, a folder or a pipe by its kind. Two states compare equal only when nothing in
+// the folder changed.
+std::map<QString, QByteArray> folderState(const QString& root);
 
 // A fresh folder for one test, removed afterwards.
 class TempFolder {

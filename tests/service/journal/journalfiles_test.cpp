@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "service/journal/detectorstate.h"
 #include "service/journal/journalfile.h"
 #include "tests/support/testfiles.h"
+#include "tests/support/watchdog.h"
 
 namespace kalvo::service::test {
 namespace {
@@ -106,6 +108,39 @@ TEST(JournalFileTest, RefusedSaveLeavesTheFileAlone) {
   EXPECT_THROW(
       appendJournalFile(folder.file(QStringLiteral("no/such/folder.txt")), {QStringLiteral("x")}),
       FileWriteError);
+
+  // Whatever else stands at the chosen name answers at once, and nothing on disk changes.
+  const struct {
+    const char* name;
+    std::function<bool(const QString& file)> make;
+  } stands[] = {
+      {"a named pipe",
+       [](const QString& f) { return ::mkfifo(QFile::encodeName(f).constData(), 0600) == 0; }},
+      {"a link to a missing file",
+       [](const QString& f) {
+         return ::symlink("missing.txt", QFile::encodeName(f).constData()) == 0;
+       }},
+      {"a link into a missing folder",
+       [](const QString& f) {
+         return ::symlink("gone/journal.txt", QFile::encodeName(f).constData()) == 0;
+       }},
+      {"a loop of links",
+       [](const QString& f) {
+         return ::symlink("pipe.txt", QFile::encodeName(f).constData()) == 0;
+       }},
+  };
+  for (const auto& stand : stands) {
+    SCOPED_TRACE(stand.name);
+    TempFolder place;
+    const QString file = place.file(QStringLiteral("pipe.txt"));
+    ASSERT_TRUE(stand.make(file));
+    const auto before = kalvo::test::folderState(place.path());
+    {
+      const kalvo::test::Watchdog watchdog(stand.name);
+      EXPECT_THROW(appendJournalFile(file, {QStringLiteral("x")}), FileWriteError);
+    }
+    EXPECT_EQ(kalvo::test::folderState(place.path()), before);
+  }
 
   if (::geteuid() != 0) {
     const QString readOnly = folder.file(QStringLiteral("readonly.txt"));

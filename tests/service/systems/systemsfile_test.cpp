@@ -1,13 +1,18 @@
 #include "service/systems/systemsfile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <functional>
+#include <initializer_list>
 
 #include "common/errors.h"
 #include "common/textcodec.h"
 #include "tests/support/testfiles.h"
+#include "tests/support/watchdog.h"
 
 namespace kalvo::service::test {
 namespace {
@@ -180,6 +185,21 @@ TEST(SystemsFileTest, ReadingTellsAMissingFileFromOneThatCannotBeRead) {
   EXPECT_THROW(readSystemsFile(inPlace), Error);
   EXPECT_THROW(requireReadableFile(inPlace), Error);
   EXPECT_THROW(requireReadableFile(folder.file(QStringLiteral("none.cnf"))), Error);
+
+  // A named pipe in the file's place is refused at once, not waited on until someone writes it.
+  const QString pipe = folder.file(QStringLiteral("pipe.cnf"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  const kalvo::test::Watchdog watchdog("reading a named pipe as the systems file");
+  for (const auto& read : std::initializer_list<std::function<void()>>{
+           [&] { readSystemsFile(pipe); }, [&] { requireReadableFile(pipe); }}) {
+    try {
+      read();
+      ADD_FAILURE() << "a named pipe was read";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.message(), QStringLiteral("Cannot open file \"") + pipe +
+                                 QStringLiteral("\". file to open is not a regular file"));
+    }
+  }
 }
 
 TEST(SystemsFileTest, AnUnreadableFileIsKeptBesideItWithoutLosingAnEarlierCopy) {
