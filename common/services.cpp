@@ -1,5 +1,6 @@
 #include "services.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -8,6 +9,7 @@
 #include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
@@ -124,24 +126,18 @@ class QtDialogs final : public DialogService {
   }
 
   QString openFileName(QWidget* parent, const FileDialogOptions& options) override {
-    QFileDialog dialog(parent, options.title, options.directory, options.filter);
+    QFileDialog& dialog = fileDialog(parent, options);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(options.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(options.defaultSuffix);
-    showRussianDates(dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().constFirst();
+    return chosenFile(dialog);
   }
 
   QString saveFileName(QWidget* parent, const FileDialogOptions& options) override {
-    QFileDialog dialog(parent, options.title, options.directory, options.filter);
+    QFileDialog& dialog = fileDialog(parent, options);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(options.defaultSuffix);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.confirmOverwrite);
-    showRussianDates(dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().constFirst();
+    return chosenFile(dialog);
   }
 
   std::optional<QString> inputQuery(QWidget* parent, const QString& caption, const QString& prompt,
@@ -157,6 +153,45 @@ class QtDialogs final : public DialogService {
   }
 
  private:
+  // One file dialog per window, made at its first use and shown again after: every new dialog
+  // draws its icons anew, and Qt keeps each icon drawn in its pixmap cache, so a dialog per open
+  // grew the program by some 30 kB an open. A dialog goes with its window.
+  QFileDialog& fileDialog(QWidget* parent, const FileDialogOptions& options) {
+    QWidget* const owner = parent != nullptr ? parent->window() : nullptr;
+    fileDialogs_.removeAll(nullptr);
+    QFileDialog* found = nullptr;
+    for (QFileDialog* made : std::as_const(fileDialogs_)) {
+      if (made->parentWidget() == owner) found = made;
+    }
+    if (found == nullptr) {
+      found = new QFileDialog(owner);
+      showRussianDates(*found);
+      fileDialogs_ << found;
+      if (allFiles_.isEmpty()) allFiles_ = found->nameFilters();
+    }
+    QFileDialog& dialog = *found;
+    dialog.setWindowTitle(options.title);
+    if (!options.directory.isEmpty()) dialog.setDirectory(options.directory);
+    dialog.setNameFilters(options.filter.isEmpty() ? allFiles_ : QStringList{options.filter});
+    dialog.setDefaultSuffix(options.defaultSuffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    // Nothing left chosen from the last showing: no file selected in the list (a click on the
+    // same file would then not fill the name in) and no name (selectFile keeps it for none).
+    if (auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"))) {
+      list->selectionModel()->clear();
+    }
+    if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->clear();
+    return dialog;
+  }
+
+  static QString chosenFile(QFileDialog& dialog) {
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+  }
+
+  QList<QPointer<QFileDialog>> fileDialogs_;
+  QStringList allFiles_;  // what a dialog without a filter of its own offers
+
   static MsgButton escapeButton(MsgButtons buttons) {
     for (MsgButton b : {MsgCancel, MsgNo, MsgAbort, MsgOk}) {
       if ((buttons & b) != 0) return b;

@@ -15,6 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -108,7 +111,16 @@ class FileDialogAnswer {
     QObject::connect(&timer_, &QTimer::timeout, [this] {
       auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
       if (dialog == nullptr || !dialog->isVisible()) return;
-      dialog->selectFile(path_);
+      // As a user sees it: the folder listed and drawn, icons included (what Qt keeps of the
+      // icons it drew is what grows when dialogs are made anew).
+      const auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+      if (list == nullptr || list->model()->rowCount(list->rootIndex()) == 0) return;
+      dialog->grab();
+      // Typed, as the user does: the name field has the focus and then takes no selection.
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (name == nullptr) return;
+      dialog->setDirectory(QFileInfo(path_).absolutePath());
+      name->setText(QFileInfo(path_).fileName());
       auto* buttons = dialog->findChild<QDialogButtonBox*>();
       QPushButton* accept = buttons != nullptr ? buttons->button(QDialogButtonBox::Open) : nullptr;
       if (accept == nullptr) return;

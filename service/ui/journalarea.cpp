@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QStyle>
@@ -20,6 +21,19 @@
 namespace kalvo::service {
 
 namespace {
+
+// The printer's lines keep their columns only in a font whose every character is as wide as the
+// next. The system's fixed font is not always one (fontconfig may pick a "mono" font with double
+// widths), so fonts known to be fixed stand in for it.
+QFont printerFont() {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  for (const char* family : {"Liberation Mono", "DejaVu Sans Mono", "Courier New"}) {
+    if (QFontInfo(font).fixedPitch()) break;
+    font.setFamilies({QString::fromLatin1(family)});
+  }
+  if (!QFontInfo(font).fixedPitch()) font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  return font;
+}
 
 // The journal files' dialogs. Both letter cases of the extension are listed, as a case-sensitive
 // file system tells them apart; a name typed without an extension is taken as typed.
@@ -67,7 +81,7 @@ JournalArea::JournalArea(QAction* helpProgram, JournalHost& host, QWidget* paren
   // The window places it (and so becomes its parent); it is this area's all the same.
   ListBox1 = new QListWidget(this);
   ListBox1->setObjectName(QStringLiteral("ListBox1"));
-  ListBox1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  ListBox1->setFont(printerFont());
   ListBox1->hide();
 }
 

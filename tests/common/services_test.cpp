@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <functional>
+#include <memory>
 
 #include "common/errors.h"
 #include "common/guard.h"
@@ -182,6 +183,101 @@ TEST(RealDialogs, FileDialogsDateTheFilesInTheRussianForm) {
     EXPECT_EQ(date, QStringLiteral("17.12.2026 21:05"));
     EXPECT_EQ(boxes.toStdString(), "");
   }
+  setDialogs(&fakeDialogs());
+}
+
+// A window's file dialog is made once and shown again (a new one each time kept the icons of every
+// one in Qt's pixmap cache): each showing still has only its own call's options, and the name
+// typed into the last one is gone. A dialog goes with its window.
+TEST(RealDialogs, AWindowsFileDialogIsShownAgainWithEachCallsOwnOptions) {
+  const test::TempFolder folder;
+  const QString cnf = folder.file(QStringLiteral("tower.cnf"));
+  test::writeBytes(cnf, "[ПРИБОРЫ]\r\n");
+  FileDialogOptions open;
+  open.title = QStringLiteral("Открыть конфигурацию");
+  open.filter = QStringLiteral("*.cnf (*.cnf)");
+  open.defaultSuffix = QStringLiteral("cnf");
+  open.directory = folder.path();
+  open.mustExist = true;
+  FileDialogOptions save;
+  save.title = QStringLiteral("Сохранить журнал");
+  save.filter = QStringLiteral("*.txt (*.txt)");
+  save.defaultSuffix = QStringLiteral("txt");
+  save.confirmOverwrite = true;
+  FileDialogOptions bare;  // no filter, no folder of its own
+
+  struct Seen {
+    QFileDialog* dialog = nullptr;
+    QString title;
+    QStringList filters;
+    QString suffix;
+    QString name;  // in the name field when the dialog came up
+    QFileDialog::AcceptMode accept = QFileDialog::AcceptOpen;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    bool confirms = false;
+  };
+  // Shows the dialog, notes what it shows, then types `typed` and accepts (or cancels when empty).
+  const auto show = [](const std::function<QString()>& run, const QString& typed, Seen& seen) {
+    QTimer user;
+    user.setSingleShot(true);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(name, nullptr);
+      seen = {dialog,
+              dialog->windowTitle(),
+              dialog->nameFilters(),
+              dialog->defaultSuffix(),
+              name->text(),
+              dialog->acceptMode(),
+              dialog->fileMode(),
+              !dialog->testOption(QFileDialog::DontConfirmOverwrite)};
+      name->setText(typed);
+      QMetaObject::invokeMethod(dialog, typed.isEmpty() ? "reject" : "accept");
+    });
+    user.start(50ms);
+    return run();
+  };
+
+  setDialogs(nullptr);
+  auto window = std::make_unique<QWidget>();
+  Seen first;
+  Seen second;
+  Seen third;
+  EXPECT_EQ(show([&] { return dialogs().openFileName(window.get(), open); },
+                 QStringLiteral("tower.cnf"), first),
+            cnf);
+  EXPECT_EQ(show([&] { return dialogs().saveFileName(window.get(), save); },
+                 QStringLiteral("journal"), second),
+            folder.file(QStringLiteral("journal.txt")));
+  EXPECT_EQ(show([&] { return dialogs().openFileName(window.get(), bare); }, QString(), third),
+            QString());
+  EXPECT_EQ(first.title, open.title);
+  EXPECT_EQ(first.filters, QStringList{open.filter});
+  EXPECT_EQ(first.accept, QFileDialog::AcceptOpen);
+  EXPECT_EQ(first.mode, QFileDialog::ExistingFile);
+  EXPECT_EQ(second.dialog, first.dialog);
+  EXPECT_EQ(second.title, save.title);
+  EXPECT_EQ(second.filters, QStringList{save.filter});
+  EXPECT_EQ(second.suffix, save.defaultSuffix);
+  EXPECT_EQ(second.name, QString());
+  EXPECT_EQ(second.accept, QFileDialog::AcceptSave);
+  EXPECT_EQ(second.mode, QFileDialog::AnyFile);
+  EXPECT_TRUE(second.confirms);
+  EXPECT_EQ(third.dialog, first.dialog);
+  EXPECT_EQ(third.name, QString());
+  EXPECT_EQ(third.suffix, QString());
+  EXPECT_EQ(third.mode, QFileDialog::AnyFile);
+  EXPECT_FALSE(third.filters.contains(save.filter));
+
+  // The window's dialog went with it; the next window has one of its own.
+  window = std::make_unique<QWidget>();
+  Seen after;
+  EXPECT_EQ(show([&] { return dialogs().openFileName(window.get(), open); },
+                 QStringLiteral("tower.cnf"), after),
+            cnf);
+  EXPECT_EQ(after.dialog->parentWidget(), window.get());
   setDialogs(&fakeDialogs());
 }
 
