@@ -114,7 +114,9 @@ class CheckingView final : public kalvo::service::ProtocolView {
 
  private:
   Run& run_;
-  Bytes last_;
+  // The last reply handed on; the event frames that came behind it in the same read are handed on
+  // before the exchange ends, so before the event that a link unit's reply causes.
+  Bytes lastReply_;
   bool lastFromLinkUnit_ = false;
 };
 
@@ -307,8 +309,8 @@ class Run {
 
 void CheckingView::setDebugData(std::optional<DebugData> d) {
   if (!d) return;
-  check(last_.size() == 15, "debug data without a 15-byte reply");
-  check(d->sign == last_[10] && d->status == last_[11] && d->line == last_[12],
+  check(lastReply_.size() == 15, "debug data without a 15-byte reply");
+  check(d->sign == lastReply_[10] && d->status == lastReply_[11] && d->line == lastReply_[12],
         "debug data not from the reply's block");
 }
 
@@ -322,9 +324,9 @@ void CheckingView::frameReceived(const ReceivedFrame& frame) {
   // The event caused by a command that a link unit confirmed: the confirmation with the
   // command's code and arguments in place of its own.
   const bool caused = (!header || !onTheLine) && lastFromLinkUnit_ && bytes.size() == 7 &&
-                      last_.size() >= 7 &&
-                      std::equal(bytes.begin(), bytes.begin() + 2, last_.begin()) &&
-                      std::equal(bytes.begin() + 5, bytes.end(), last_.begin() + 5) &&
+                      lastReply_.size() >= 7 &&
+                      std::equal(bytes.begin(), bytes.begin() + 2, lastReply_.begin()) &&
+                      std::equal(bytes.begin() + 5, bytes.end(), lastReply_.begin() + 5) &&
                       run_.queued(bytes[2], bytes[3], bytes[4]);
   if (!caused) {
     check(header, "a frame with a bad header checksum handed on");
@@ -340,8 +342,12 @@ void CheckingView::frameReceived(const ReceivedFrame& frame) {
   } else {
     check(bytes.size() == 7, "an event frame of another length");
   }
-  lastFromLinkUnit_ = !caused && kind == ReplyKind::Reply && bytes[1] >= 32;
-  last_ = bytes;
+  if (caused) {
+    lastFromLinkUnit_ = false;
+  } else if (kind == ReplyKind::Reply) {
+    lastFromLinkUnit_ = bytes[1] >= 32;
+    lastReply_ = bytes;
+  }
 }
 
 }  // namespace

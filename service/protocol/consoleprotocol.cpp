@@ -272,25 +272,38 @@ void ConsoleProtocol::takeReply(int expected) {
       got == expected &&
       (kind == ReplyKind::LinkAck ? head[0] == kLinkAck : checkReply(taken) == ReplyCheck::Good);
   waitFailed_ = !good;
-  std::vector<ReceivedFrame> frames;
   if (good) {
     std::copy(taken.begin(), taken.end(), rxFrame_.begin());
     // A frame begun before the reply is not continued by the bytes after it.
     partial_.clear();
-    if (kind == ReplyKind::Reply) frames.push_back(ReceivedFrame{rxFrame_, expected});
   } else {
     // Not the reply: its bytes may still be the consoles' frames, or the rest of one.
     partial_.insert(partial_.end(), taken.begin(), taken.end());
+  }
+  // The wait ends before anything is handed on, so that a failure there does not turn a good
+  // reply into a time-out.
+  if (waitUse_ == WaitUse::Reply) clock_.finish();
+  std::exception_ptr failure;
+  if (good && kind == ReplyKind::Reply) {
+    // Handed on as the reply it is, before the events that came behind it.
+    try {
+      view_.frameReceived(ReceivedFrame{rxFrame_, expected});
+    } catch (...) {
+      failure = std::current_exception();
+    }
   }
   // Nothing more is awaited: the bytes behind the reply (all of them, when the head was no good
   // reply) are the consoles' events, taken now, as the next reopen would throw them away. RxFrame
   // keeps the reply: the tick reads it from there.
   endExchange();
+  std::vector<ReceivedFrame> frames;
   scanEventFrames(frames);
-  // The wait ends before the frames are handed on, so that a failure there does not turn a
-  // good reply into a time-out.
-  if (waitUse_ == WaitUse::Reply) clock_.finish();
-  handOn(frames);
+  try {
+    handOn(frames);
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 void ConsoleProtocol::Timer2Timer() {
