@@ -3,7 +3,7 @@
 #include <QString>
 #include <array>
 
-#include "common/valueforms.h"
+#include "complex/valueforms.h"
 
 // The composition of the complex: which devices it has and how many detector lines each has, as
 // [ПРИБОРЫ] of the configuration file holds it and the composition boxes show it.

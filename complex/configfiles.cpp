@@ -7,7 +7,7 @@
 #include "common/inifile.h"
 #include "common/paths.h"
 #include "common/textcodec.h"
-#include "common/valueforms.h"
+#include "complex/valueforms.h"
 
 namespace kalvo {
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "common/valueforms.h"
+#include "complex/valueforms.h"
 
 namespace kalvo {
 

@@ -5,8 +5,8 @@
 
 #include "common/errors.h"
 #include "common/inifile.h"
-#include "common/valueforms.h"
 #include "complex/configstate.h"
+#include "complex/valueforms.h"
 
 namespace kalvo {
 

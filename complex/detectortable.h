@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/errors.h"
-#include "common/valueforms.h"
+#include "complex/valueforms.h"
 
 // The detector tables: one file per device beside the configuration file (".tb0" to ".tb8"),
 // one section per detector named by its DetectorId. Both programs read them through here; the

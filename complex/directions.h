@@ -9,8 +9,8 @@
 #include <array>
 #include <optional>
 
-#include "common/valueforms.h"
 #include "complex/composition.h"
+#include "complex/valueforms.h"
 
 namespace kalvo {
 

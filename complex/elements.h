@@ -10,9 +10,9 @@
 #include <optional>
 #include <vector>
 
-#include "common/valueforms.h"
 #include "complex/composition.h"
 #include "complex/detectortable.h"
+#include "complex/valueforms.h"
 
 namespace kalvo {
 

@@ -1,6 +1,6 @@
 #include "complex/outputdevices.h"
 
-#include "common/valueforms.h"
+#include "complex/valueforms.h"
 
 namespace kalvo {
 namespace {

@@ -8,7 +8,7 @@
 #include <array>
 #include <optional>
 
-#include "common/valueforms.h"
+#include "complex/valueforms.h"
 
 namespace kalvo {
 

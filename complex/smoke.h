@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "common/valueforms.h"
+#include "complex/valueforms.h"
 
 namespace kalvo {
 

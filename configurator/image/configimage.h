@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "common/valueforms.h"
+#include "complex/valueforms.h"
 
 namespace kalvo {
 

@@ -10,7 +10,7 @@
 #include "configurator/image/configimage.h"
 #include "configurator/image/imagerecords.h"
 
-#include "common/valueforms.h"
+#include "complex/valueforms.h"
 
 // Where everything lies in the configuration bank, for any composition of the complex.
 namespace kalvo {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <span>
 
-#include "common/valueforms.h"
+#include "complex/valueforms.h"
 #include "configurator/image/imagebytes.h"
 
 // The records of the console image, as plain values. Each is read and written at an explicit
@@ -43,7 +43,7 @@ struct TDetectorEntry {
 // `TRelayRecord`: line relays, relay-unit relays and the first half of a module record.
 struct TRelayRecord {
   static constexpr std::size_t kSize = 4;
-  static constexpr std::uint8_t kAnyZone = 255;
+  static constexpr auto kAnyZone = static_cast<std::uint8_t>(kAnyZoneIndex);
 
   bool lineControl = false;          // byte 0 bit 7 clear
   RelayMode mode = RelayMode::None;  // byte 0 bits 4 to 6

@@ -13,8 +13,8 @@
 
 #include "common/guard.h"
 #include "common/textcodec.h"
-#include "common/valueforms.h"
 #include "complex/configstate.h"
+#include "complex/valueforms.h"
 #include "configurator/ui/controls.h"
 #include "configurator/ui/screenhost.h"
 #include "configurator/ui/stringgrid.h"

@@ -4,8 +4,8 @@
 #include <QStringList>
 #include <array>
 
-#include "common/valueforms.h"
 #include "complex/directions.h"
+#include "complex/valueforms.h"
 #include "configurator/ui/configscreen.h"
 
 class QComboBox;

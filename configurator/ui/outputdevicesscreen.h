@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "common/valueforms.h"
+#include "complex/valueforms.h"
 #include "configurator/ui/configscreen.h"
 
 class QCheckBox;

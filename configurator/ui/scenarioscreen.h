@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <array>
 
-#include "common/valueforms.h"
+#include "complex/valueforms.h"
 #include "configurator/ui/configscreen.h"
 
 class QComboBox;

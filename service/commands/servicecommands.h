@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "common/valueforms.h"
 #include "complex/composition.h"
+#include "complex/valueforms.h"
 
 namespace kalvo {
 class IniFile;

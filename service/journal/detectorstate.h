@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-#include "common/valueforms.h"
+#include "complex/valueforms.h"
 #include "service/journal/journalline.h"
 
 namespace kalvo {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "common/valueforms.h"
+#include "complex/valueforms.h"
 
 namespace kalvo::service {
 

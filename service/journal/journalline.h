@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "common/valueforms.h"
+#include "complex/valueforms.h"
 
 // The journal line of an event record:
 //   "А" (Cyrillic) + record + four blanks + date and time + eight blanks + message

@@ -1,7 +1,7 @@
 #include "service/systems/oldconfig.h"
 
 #include "common/inifile.h"
-#include "common/valueforms.h"
+#include "complex/valueforms.h"
 
 namespace kalvo::service {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "common/valueforms.h"
+#include "complex/valueforms.h"
 
 namespace kalvo {
 class IniFile;

@@ -4,7 +4,7 @@
 
 #include "common/inifile.h"
 #include "common/textcodec.h"
-#include "common/valueforms.h"
+#include "complex/valueforms.h"
 #include "configurator/image/encoder/encodeerror.h"
 #include "configurator/image/imagebytes.h"
 

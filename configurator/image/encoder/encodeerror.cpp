@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "common/valueforms.h"
+#include "complex/valueforms.h"
 
 namespace kalvo {
 namespace {

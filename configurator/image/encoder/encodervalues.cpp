@@ -1,7 +1,7 @@
 #include "configurator/image/encoder/encodervalues.h"
 
 #include "common/errors.h"
-#include "common/valueforms.h"
+#include "complex/valueforms.h"
 #include "configurator/image/encoder/encodeerror.h"
 #include "configurator/image/imagelayout.h"
 

@@ -6,7 +6,7 @@
 #include "common/errors.h"
 #include "common/inifile.h"
 #include "common/paths.h"
-#include "common/valueforms.h"
+#include "complex/valueforms.h"
 #include "configurator/image/encoder/bankencoder.h"
 #include "configurator/image/encoder/encodervalues.h"
 #include "configurator/image/imagelayout.h"

@@ -13,7 +13,7 @@
 
 #include "common/paths.h"
 #include "common/textcodec.h"
-#include "common/valueforms.h"
+#include "complex/valueforms.h"
 
 // The check runs for every input of the image fuzzer, so a file is taken apart as views into its
 // bytes: names and values are compared as the bytes the forms' texts stand as in a file, and

@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "common/valueforms.h"
+#include "complex/valueforms.h"
 #include "tests/configurator/image/decoder/decodertest.h"
 #include "tests/support/testfiles.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/inifile.h"
-#include "common/valueforms.h"
+#include "complex/valueforms.h"
 #include "configurator/image/decoder/imagecheck.h"
 #include "configurator/image/decoder/imagedecoder.h"
 #include "configurator/image/encoder/encodeerror.h"

@@ -1,4 +1,4 @@
-#include "common/valueforms.h"
+#include "complex/valueforms.h"
 
 #include <gtest/gtest.h>
 

@@ -1,24 +1,14 @@
-#include "common/valueforms.h"
+#include "complex/valueforms.h"
 
 #include <array>
 #include <iterator>
 
+#include "complex/formtext.h"
+
 namespace kalvo {
 namespace {
 
-constexpr bool inRange(int value, int low, int high) { return value >= low && value <= high; }
-
-// The names of a numbered run from 1 to kCount, made once: they are asked for by the hundred at
-// every open and every read of a configuration. Empty outside the run.
-template <int kCount, typename Make>
-QString numberedName(int n, Make make) {
-  static const auto names = [&make] {
-    std::array<QString, static_cast<std::size_t>(kCount)> made;
-    for (int i = 1; i <= kCount; ++i) made[static_cast<std::size_t>(i - 1)] = make(i);
-    return made;
-  }();
-  return inRange(n, 1, kCount) ? names[static_cast<std::size_t>(n - 1)] : QString();
-}
+using namespace formtext;
 
 // Digit '0'-'9' at a 0-based index; none past the end or for any other character (other
 // scripts' digits included).
@@ -33,15 +23,8 @@ bool charIs(QStringView text, qsizetype index, QChar c) {
   return index >= 0 && index < text.size() && text[index] == c;
 }
 
-QString digits(int value, int width) {
-  return QString::number(value).rightJustified(width, QLatin1Char('0'));
-}
-
-QString twoDigits(int value) { return digits(value, 2); }
-
 // Fixed parts of the texts (QStringLiteral: static data, nothing built at run time).
 QString consoleOutputText() { return QStringLiteral("ПУ-П "); }  // trailing blank: 5 characters
-QString panelPrefix() { return QStringLiteral("ППКП"); }
 QString relayUnitPrefix() { return QStringLiteral("БРВУ"); }
 QString moduleLinePrefix() { return QStringLiteral("БКА"); }
 QString lineRelayPrefix() { return QStringLiteral("РЕЛЕ "); }
@@ -616,79 +599,6 @@ bool scenarioModeUsesGroup(ScenarioMode mode) {
 
 bool scenarioModeUsesZone(ScenarioMode mode) {
   return mode == ScenarioMode::FireInZone || mode == ScenarioMode::TwoFiresInZone;
-}
-
-// ---- Section and key names
-
-QString deviceKey(int device) {
-  if (device == 0) return QStringLiteral("ПУ-П");
-  return numberedName<kPanelCount>(device,
-                                   [](int n) { return panelPrefix() + QString::number(n); });
-}
-
-QString zoneKey(int zone) {
-  return numberedName<kZoneCount>(zone, [](int n) { return QString::number(n); });
-}
-
-QString moduleSlotKey(int slot) {
-  return numberedName<kModuleSlotCount>(
-      slot, [](int n) { return QStringLiteral("АДРЕС ") + QString::number(n); });
-}
-
-QString lineRelaySection(int device, int relay) {
-  const auto ref = RelayRef::lineRelay(device, relay);
-  return ref ? ref->text() : QString();
-}
-
-QString unitRelaySection(int unit, int relay) {
-  const auto ref = RelayRef::unitRelay(unit, relay);
-  return ref ? ref->text() : QString();
-}
-
-QString directionSection(int direction) {
-  return numberedName<kDirectionCount>(
-      direction, [](int n) { return QStringLiteral("НАПРАВЛЕНИЕ ") + QString::number(n); });
-}
-
-QString directionBduKey(int unit) {
-  return numberedName<kDirectionBduCount>(
-      unit, [](int n) { return QStringLiteral("БДУ ") + twoDigits(n); });
-}
-
-QString scenarioSection(int scenario) {
-  return numberedName<kScenarioCount>(
-      scenario, [](int n) { return QStringLiteral("СЦЕНАРИЙ ") + twoDigits(n); });
-}
-
-QString scenarioStepKey(int step) {
-  return numberedName<kScenarioStepCount>(
-      step, [](int n) { return QStringLiteral("ШАГ ") + twoDigits(n); });
-}
-
-QString smokeSection(int section) {
-  return numberedName<kSmokeSectionCount>(
-      section, [](int n) { return QStringLiteral("СЕКЦИЯ ") + QString::number(n); });
-}
-
-QString valveName(int valve) {
-  if (!inRange(valve, 1, kValveCount)) return {};
-  return QStringLiteral("Э.М. КЛАПАН ") + twoDigits(valve);
-}
-
-QString valveZoneKey(int valve) {
-  return numberedName<kValveCount>(valve,
-                                   [](int n) { return valveName(n) + QStringLiteral("_ЗОНА"); });
-}
-
-QString valveOutputKey(int valve) {
-  return numberedName<kValveCount>(valve,
-                                   [](int n) { return valveName(n) + QStringLiteral("_РЕЛЕ"); });
-}
-
-QString detectorTableExtension(int device) {
-  // Devices from 0: the run's place is one past the device.
-  return numberedName<kPanelCount + 1>(
-      device + 1, [](int place) { return QStringLiteral(".tb") + QString::number(place - 1); });
 }
 
 }  // namespace kalvo

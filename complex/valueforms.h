@@ -19,6 +19,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "complex/configkeys.h"
+#include "complex/sizes.h"
+
 namespace kalvo {
 
 // ---- Letters that have look-alikes in the other alphabet. The files, the screens and the
@@ -48,31 +51,6 @@ std::optional<int> fieldNumber(const QString& text, TextField field);
 inline const QString kAbsentText = QStringLiteral("НЕТ");       // no device, no relay mode
 inline const QString kAnyZoneText = QStringLiteral("В ЛЮБОЙ");  // a relay's or scenario's any zone
 inline constexpr int kAnyZoneIndex = 255;  // "ГРУППА/ЗОНА" of any zone
-
-// ---- Sizes of the complex: the files, the screens and the console's image take them from here.
-
-inline constexpr int kPanelCount = 8;                 // panels ППКП1 to ППКП8
-inline constexpr int kDeviceCount = kPanelCount + 1;  // device 0 is the console
-inline constexpr int kMaxLines = 8;                   // detector lines of a device: 4 or 8
-inline constexpr int kSlotsPerLine = 64;              // a line page: slots 0..59 detectors 01..60,
-inline constexpr int kDetectorsPerLine = 60;          // the last four carry no detector; also the
-                                                      // addresses 01..60 of the modules of a line
-inline constexpr int kMaxTextLength = 20;             // a detector's message
-inline constexpr int kMaxZoneNameLength = 16;         // a zone name as the console keeps it
-inline constexpr int kRelayUnitCount = 6;             // relay units БРВУ1 to БРВУ6
-inline constexpr int kRelaysPerUnit = 8;              // relays 1 to 8 of a unit or of a device
-inline constexpr int kModuleSlotCount = 64;           // [БКА] "АДРЕС 1" to "АДРЕС 64"
-inline constexpr int kZoneCount = 256;                // zones 1 to 256
-inline constexpr int kZoneGroupSize = 32;             // zones per group
-inline constexpr int kGroupCount = kZoneCount / kZoneGroupSize;  // groups 1 to 8
-inline constexpr int kDirectionCount = 8;       // fire-extinguishing directions 1 to 8
-inline constexpr int kDirectionBduCount = 3;    // "БДУ 01" to "БДУ 03" of a direction
-inline constexpr int kSmokeSectionCount = 2;    // smoke-removal sections 1 and 2
-inline constexpr int kValveCount = 56;          // valves of a section, after its fixed objects
-inline constexpr int kSmokeDirectionCount = 4;  // "НАПРАВЛЕНИЕ" of a relay's smoke link
-inline constexpr int kScenarioCount = 64;       // [СЦЕНАРИЙ 01] to [СЦЕНАРИЙ 64]
-inline constexpr int kScenarioStepCount = 15;   // "ШАГ 01" to "ШАГ 15"
-inline constexpr int kMaxDelay = 255;  // seconds: relays ("ЗАДЕРЖКА") and scenario steps
 
 // ---- `LineCountValue`: a device's entry in [ПРИБОРЫ]: absent, 4 or 8 detector lines.
 
@@ -412,72 +390,5 @@ std::optional<ScenarioMode> scenarioModeFromNumber(int number);  // 1 to 7
 QString scenarioModeText(ScenarioMode mode);    // empty for a value outside the enum
 bool scenarioModeUsesGroup(ScenarioMode mode);  // "ГРУППА/ЗОНА" holds group number - 1
 bool scenarioModeUsesZone(ScenarioMode mode);   // "ГРУППА/ЗОНА" holds a zone index or 255
-
-// ---- Section and key names of the configuration file
-
-inline const QString kSystemSection = QStringLiteral("СИСТЕМА");
-inline const QString kSystemNameKey = QStringLiteral("НАИМЕНОВАНИЕ");
-inline const QString kSystemVersionKey = QStringLiteral("ВЕРСИЯ");
-inline const QString kAddressKey = QStringLiteral("АДРЕС");  // in [СИСТЕМА] and [АДРЕС ПУ-П]
-inline const QString kConsoleAddressSection = QStringLiteral("АДРЕС ПУ-П");
-
-inline const QString kDevicesSection = QStringLiteral("ПРИБОРЫ");
-QString deviceKey(int device);  // 0 "ПУ-П", 1 to 8 "ППКП1" to "ППКП8"
-
-inline const QString kOverallPlanSection = QStringLiteral("ОБЩИЙ ПЛАН");
-inline const QString kOverallPlanKey = QStringLiteral("0");
-inline const QString kZoneSection = QStringLiteral("ЗОНА");
-inline const QString kZonePlanSection = QStringLiteral("ПЛАН ЗОНЫ ");  // ends with a blank
-QString zoneKey(int zone);  // 1 to 256, decimal without leading zeros; also the [ПЛАН ЗОНЫ ] keys
-
-inline const QString kModuleSlotsSection = QStringLiteral("БКА");
-QString moduleSlotKey(int slot);  // 1 to 64: "АДРЕС 1" to "АДРЕС 64"
-
-// Relay sections: [РЕЛЕ dr], [БРВУ ur] (the RelayRef texts) and the ModuleId sections.
-QString lineRelaySection(int device, int relay);  // device 0-8, relay 1-8
-QString unitRelaySection(int unit, int relay);    // unit 1-6, relay 1-8
-inline const QString kRelayModeKey = QStringLiteral("РЕЖИМ");
-inline const QString kRelayZoneKey = QStringLiteral("ЗОНА");
-inline const QString kRelayDelayKey = QStringLiteral("ЗАДЕРЖКА");
-inline const QString kRelayPulseKey = QStringLiteral("ИМПУЛЬС");
-inline const QString kRelayControlKey = QStringLiteral("КОНТРОЛЬ");
-inline const QString kRelayExtinguishingKey = QStringLiteral("ТУШЕНИЕ");
-inline const QString kRelaySmokeObjectKey = QStringLiteral("ДЫМОУДАЛЕНИЕ");
-inline const QString kRelaySmokeDirectionKey = QStringLiteral("НАПРАВЛЕНИЕ");
-
-QString directionSection(int direction);  // 1 to 8: "НАПРАВЛЕНИЕ 1"
-inline const QString kDirectionZoneKey = QStringLiteral("ЗОНА");
-inline const QString kDirectionLaunchKey = QStringLiteral("ЗАПУСК");
-inline const QString kDirectionReserveKey = QStringLiteral("РЕЗЕРВ");
-inline const QString kDirectionTechnologicalKey = QStringLiteral("ТЕХНОЛ");
-QString directionBduKey(int unit);  // 1 to 3: "БДУ 01" to "БДУ 03"
-
-QString scenarioSection(int scenario);  // 1 to 64: "СЦЕНАРИЙ 01" to "СЦЕНАРИЙ 64"
-QString scenarioStepKey(int step);      // 1 to 15: "ШАГ 01" to "ШАГ 15"
-inline const QString kScenarioModeKey = QStringLiteral("РЕЖИМ");
-inline const QString kScenarioGroupZoneKey = QStringLiteral("ГРУППА/ЗОНА");
-inline const QString kScenarioDirectionKey = QStringLiteral("ТУШЕНИЕ");  // direction 1 to 8
-inline const QString kScenarioValveKey = QStringLiteral("СЕКЦИЯ");       // ValveTag
-
-QString smokeSection(int section);  // 1 or 2: "СЕКЦИЯ 1", "СЕКЦИЯ 2"
-// The eight fixed objects of a smoke section, in table order; each key holds an
-// OutputAddressText or is empty.
-inline const std::array<QString, 8> kSmokeFixedObjectKeys = {
-    QStringLiteral("ВЕНТ. ВЫТЯЖНОЙ 1"),     QStringLiteral("ВЕНТ. ВЫТЯЖНОЙ 2"),
-    QStringLiteral("ВЕНТ. ПРИТОЧНЫЙ 1"),    QStringLiteral("ВЕНТ. ПРИТОЧНЫЙ 2"),
-    QStringLiteral("УПРАВЛЕНИЕ ЛИФТАМИ 1"), QStringLiteral("УПРАВЛЕНИЕ ЛИФТАМИ 2"),
-    QStringLiteral("ОПОВЕЩЕНИЕ 1"),         QStringLiteral("ОПОВЕЩЕНИЕ 2"),
-};
-QString valveName(int valve);       // 1 to 56: "Э.М. КЛАПАН 07"
-QString valveZoneKey(int valve);    // 1 to 56: "Э.М. КЛАПАН 07_ЗОНА"
-QString valveOutputKey(int valve);  // 1 to 56: "Э.М. КЛАПАН 07_РЕЛЕ"
-
-// ---- Detector tables: one per device, sections named by DetectorId.
-
-inline const QString kDetectorTypeKey = QStringLiteral("ТИП");
-inline const QString kDetectorZoneKey = QStringLiteral("ЗОНА");
-inline const QString kDetectorTextKey = QStringLiteral("ТЕКСТ");
-inline const QString kDetectorStateKey = QStringLiteral("СОСТОЯНИЕ");
-QString detectorTableExtension(int device);  // 0 to 8: ".tb0" to ".tb8"
 
 }  // namespace kalvo
