@@ -8,7 +8,6 @@
 
 #include "port/commthreads.h"
 #include "port/handover.h"
-#include "port/openfailure.h"
 #include "port/serialdevice.h"
 
 namespace kalvo {
@@ -58,13 +57,11 @@ CommPortTiming& commPortTiming() {
   return timing;
 }
 
-bool comPortExists(int n) {
+PortOpenError probeComPort(int n) {
   SerialDeviceProvider& devices = serialDevices();
   const QString name = devices.deviceName(n);
-  if (!name.isEmpty() && openDevices().contains(name)) return true;
-  const int error = devices.probe(n);
-  RefusedPorts::note(name, error);
-  return error == 0;
+  if (!name.isEmpty() && openDevices().contains(name)) return {};
+  return PortOpenError::fromErrno(name, devices.probe(n));
 }
 
 void setHandlerExceptionHandler(HandlerExceptionHandler handler) {
@@ -143,11 +140,11 @@ void TCustomCommPort::OpenPort() {
   const CommPortTiming timing = commPortTiming();
   DeviceOpen opened = devices.open(comNumber_, timing);
   if (!opened.device) {
-    openError_ = opened.error != 0 ? opened.error : ENOENT;
-    RefusedPorts::note(devices.deviceName(comNumber_), openError_);
+    openError_ = PortOpenError::fromErrno(devices.deviceName(comNumber_),
+                                          opened.error != 0 ? opened.error : ENOENT);
     return;
   }
-  openError_ = 0;
+  openError_ = {};
   timing_ = timing;
   handle_ = std::move(opened.device);
   deviceName_ = handle_->name();

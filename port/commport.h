@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "port/commtypes.h"
+#include "port/portopenerror.h"
 #include "port/wakeevent.h"
 
 namespace kalvo {
@@ -34,10 +35,9 @@ struct TComStat {
   int cbOutQue = 0;
 };
 
-// Can port n (named as portnames.h says) be opened now? A port that one of this program's
-// TCommPort objects holds open counts as existing. A port that is there but refuses is noted with
-// an active RefusedPorts (openfailure.h).
-bool comPortExists(int n);
+// Could port n (named as portnames.h says) be opened now? No error when it could; a port that one
+// of this program's TCommPort objects holds open counts as present. Opens nothing that stays open.
+PortOpenError probeComPort(int n);
 
 // What the program does with an exception that its handler threw when a worker's call ran it
 // (OnTriggerAvail, the line events): the programs show it as any handler's error. The worker goes
@@ -81,9 +81,8 @@ class TCustomCommPort : public QObject {
   int Tag() const { return tag_; }
   void setTag(int value) { tag_ = value; }
   bool IsOpen() const { return handle_ != nullptr; }
-  // Why the last open failed (an errno value, in words by openErrorText); 0 after an open that
-  // succeeded.
-  int OpenError() const { return openError_; }
+  // Why the last open failed; no error after an open that succeeded.
+  const PortOpenError& OpenError() const { return openError_; }
 
   int Write(const void* buffer, int count);
   void WriteByte(std::uint8_t b);
@@ -150,7 +149,7 @@ class TCustomCommPort : public QObject {
   std::atomic<bool> dsrOn_{false};
   std::atomic<bool> ringOn_{false};
   bool portOpen_ = false;
-  int openError_ = 0;
+  PortOpenError openError_;
   int tag_ = 0;
   WakeEvent readTrigger_;   // wakes the reader
   WakeEvent writeTrigger_;  // wakes the writer: bytes queued, CTS on, close

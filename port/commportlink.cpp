@@ -17,9 +17,10 @@ CommPortLink::~CommPortLink() {
   port_->setOpen(false);
 }
 
-bool CommPortLink::Exists(int comNumber) const { return comPortExists(comNumber); }
+PortOpenError CommPortLink::Probe(int comNumber) const { return probeComPort(comNumber); }
 bool CommPortLink::Open() const { return port_->Open(); }
 void CommPortLink::setOpen(bool open) { port_->setOpen(open); }
+PortOpenError CommPortLink::OpenError() const { return port_->OpenError(); }
 int CommPortLink::ComNumber() const { return port_->ComNumber(); }
 void CommPortLink::setComNumber(int number) { port_->setComNumber(number); }
 void CommPortLink::setBaudRate(TBaudRate rate) { port_->setBaudRate(rate); }

@@ -19,9 +19,10 @@ class CommPortLink final : public ConsolePort {
 
   TCommPort& component() { return *port_; }
 
-  bool Exists(int comNumber) const override;
+  PortOpenError Probe(int comNumber) const override;
   bool Open() const override;
   void setOpen(bool open) override;
+  PortOpenError OpenError() const override;
   int ComNumber() const override;
   void setComNumber(int number) override;
   void setBaudRate(TBaudRate rate) override;

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "port/commtypes.h"
+#include "port/portopenerror.h"
 
 namespace kalvo {
 
@@ -20,11 +21,15 @@ class ConsolePort {
 
   virtual ~ConsolePort() = default;
 
-  // Could port n be opened now? A port that this port object holds open counts as present.
-  virtual bool Exists(int comNumber) const = 0;
+  // Could port n be opened now? No error when it could; a port that this port object holds open
+  // counts as present.
+  virtual PortOpenError Probe(int comNumber) const = 0;
   virtual bool Open() const = 0;
-  // Closing drops unsent and unread bytes; a port that cannot be opened stays closed.
+  // Closing drops unsent and unread bytes; a port that cannot be opened stays closed, and
+  // OpenError says why.
   virtual void setOpen(bool open) = 0;
+  // Why the last open failed; no error after an open that succeeded.
+  virtual PortOpenError OpenError() const = 0;
   virtual int ComNumber() const = 0;
   virtual void setComNumber(int number) = 0;
   virtual void setBaudRate(TBaudRate rate) = 0;

@@ -68,7 +68,7 @@ class SerialDevice {
   virtual std::uint32_t waitEvent(int wakeFd, std::chrono::milliseconds timeout) = 0;
 };
 
-// An open's outcome: the device, or why there is none (an errno value, see openfailure.h).
+// An open's outcome: the device, or why there is none (an errno value; see PortOpenError).
 struct DeviceOpen {
   std::unique_ptr<SerialDevice> device;
   int error = 0;

@@ -97,15 +97,23 @@ void BlockExchange::ReadBlock(int block) {
 }
 
 bool BlockExchange::FindConsolePort(int Mode) {
+  refused_ = {};
   for (int k = kFirstProbedPort; k <= kLastProbedPort; ++k) {
     if (aborted_) return false;
-    // Our own open port counts as present, so a console found before is found again.
-    if (!port_.Exists(k)) continue;
+    // Our own open port counts as present, so a console found before is found again. A port
+    // that is there but will not open is kept for the message, so that it does not pass for a
+    // missing one.
+    const PortOpenError probed = port_.Probe(k);
+    if (probed.failed()) {
+      refused_.note(probed);
+      continue;
+    }
     port_.setOpen(false);
     port_.setComNumber(k);
     port_.setDTR(true);
     port_.setRTS(true);
     port_.setOpen(true);
+    if (!port_.Open()) refused_.note(port_.OpenError());
     if (Mode == kWriteMode) {
       SendBlock(0);
     } else {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "common/porttexts.h"
 #include "configurator/image/configimage.h"
 #include "configurator/transfer/transfertiming.h"
 
@@ -38,6 +39,8 @@ class BlockExchange {
   // Probes COM1 to COM10 for a console in `Mode` (kWriteMode: block 0 of the image; kReadMode:
   // the request byte, and block 0 read back). True with the port left open on the console.
   bool FindConsolePort(int Mode);
+  // The ports that the last search found there but could not open.
+  const RefusedPorts& Refused() const { return refused_; }
   void SendBlock(int block);
   void SendReadRequest();
   // Takes the block waiting in the receive buffer into the image.
@@ -67,6 +70,7 @@ class BlockExchange {
   LineClock& clock_;
   ConfigImage& image_;
   TransferTiming timing_;
+  RefusedPorts refused_;
   bool aborted_ = false;
 };
 

@@ -5,7 +5,6 @@
 #include "configurator/transfer/blockexchange.h"
 #include "configurator/transfer/transfertexts.h"
 #include "configurator/transfer/transferwindow.h"
-#include "port/openfailure.h"
 
 namespace kalvo {
 
@@ -16,9 +15,8 @@ void TransferSequence::message(const QString& text, const QString& caption, MsgI
 bool TransferSequence::findConsole(int mode, const QString& noConsole) {
   window_.setBusyCursor(true);
   window_.setStatusText(kSearchStatus);
-  const RefusedPorts refused;  // a port the user may not open is named, not taken as missing
   if (!exchange_.FindConsolePort(mode)) {
-    message(refused.appendTo(noConsole), kNoConsoleCaption, MsgIcon::Error);
+    message(exchange_.Refused().appendTo(noConsole), kNoConsoleCaption, MsgIcon::Error);
     return false;
   }
   window_.setBusyCursor(false);

@@ -18,12 +18,12 @@
 #include "common/inifile.h"
 #include "common/linewait.h"
 #include "common/paths.h"
+#include "common/porttexts.h"
 #include "common/qtclock.h"
 #include "common/services.h"
 #include "common/widgets/actions.h"
 #include "common/widgets/keyshortcut.h"
 #include "common/widgets/radiogroup.h"
-#include "port/openfailure.h"
 #include "service/settings/servicefiles.h"
 #include "service/ui/about.h"
 #include "service/ui/addressbox.h"
@@ -286,14 +286,15 @@ void TForm1::FormDestroy() {
 void TForm1::IniCOMExecute(int n) {
   port_->setOpen(false);
   port_->setComNumber(n);
-  const RefusedPorts refused;
   port_->setOpen(true);  // a port that cannot be opened stays closed; the exchanges then fail
+  // A port that is there but will not open (no permission) must not pass for a missing one.
+  RefusedPorts refused;
+  refused.note(port_->OpenError());
   protocol_->portReopened();
   portChosen_ = true;
   const QList<QAction*> ports = ComPorts->actions();
   ports[n - 1]->setChecked(true);
   settings_->WriteInteger(settings::kComPort, settings::kNumber, n);
-  // A port that is there but will not open (no permission) must not pass for a missing one.
   if (!refused.lines().isEmpty()) {
     showMessage(this, refused.appendTo(QStringLiteral("Не удалось открыть порт COM%1").arg(n)),
                 QStringLiteral("Ошибка"), MsgIcon::Error);

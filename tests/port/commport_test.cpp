@@ -13,8 +13,8 @@
 
 #include "common/errors.h"
 #include "common/guard.h"
+#include "common/porttexts.h"
 #include "port/commport.h"
-#include "port/openfailure.h"
 #include "tests/support/fakeservices.h"
 #include "tests/support/serial/fakeserial.h"
 #include "tests/support/serial/serialtest.h"
@@ -436,7 +436,7 @@ TEST_F(FakePortTest, AMissingOrBusyPortStaysClosedAndTriesAgainNextTime) {
     port.OnTriggerAvail = [&](QObject*, std::uint16_t) { events.add("data", 0); };
     fake.setMissing(!busy);
     fake.setBusy(busy);
-    EXPECT_FALSE(comPortExists(2));
+    EXPECT_TRUE(probeComPort(2).failed());
     port.setOpen(true);
     EXPECT_FALSE(port.Open());
     EXPECT_FALSE(port.IsOpen());
@@ -446,7 +446,7 @@ TEST_F(FakePortTest, AMissingOrBusyPortStaysClosedAndTriesAgainNextTime) {
 
     fake.setMissing(false);
     fake.setBusy(false);
-    EXPECT_TRUE(comPortExists(2));
+    EXPECT_FALSE(probeComPort(2).failed());
     open();
     EXPECT_EQ(events.count("open"), 1);
     port.setOpen(false);
@@ -456,7 +456,7 @@ TEST_F(FakePortTest, AMissingOrBusyPortStaysClosedAndTriesAgainNextTime) {
 TEST_F(FakePortTest, ASecondPortOnTheSameNumberStaysClosed) {
   open();
   // Held by this program: present for a probe, though a second open fails.
-  EXPECT_TRUE(comPortExists(2));
+  EXPECT_FALSE(probeComPort(2).failed());
   TCommPort second;
   second.setComNumber(2);
   second.setOpen(true);
@@ -544,40 +544,47 @@ TEST_F(FakePortTest, AnExceptionWithoutTheProgramsHandlerStopsNothing) {
   EXPECT_TRUE(test::fakeDialogs().messages.empty());
 }
 
-// Why an open failed: on the port, and, for a port that is there but refuses, with the device's
-// name to a RefusedPorts scope (once, though both the check and the open failed).
+// Why an open failed: from the probe and on the port, with the device's name; a port that is there
+// but refuses is named with its reason (once, though both the probe and the open failed).
 TEST_F(FakePortTest, AnOpenThatFailsSaysWhy) {
   enum class Fault { Missing, Busy, Refused };
   const struct {
     Fault fault;
     int refused;
     int error;
+    PortOpenError::Code code;
     const char* line;
   } cases[] = {
-      {Fault::Missing, 0, ENOENT, nullptr},
-      {Fault::Busy, 0, EBUSY, "fake:COM2: занят другой программой"},
-      {Fault::Refused, EACCES, EACCES, "fake:COM2: нет доступа"},
-      {Fault::Refused, EPERM, EPERM, "fake:COM2: нет доступа"},
+      {Fault::Missing, 0, ENOENT, PortOpenError::Missing, nullptr},
+      {Fault::Busy, 0, EBUSY, PortOpenError::Busy, "fake:COM2: занят другой программой"},
+      {Fault::Refused, EACCES, EACCES, PortOpenError::AccessDenied, "fake:COM2: нет доступа"},
+      {Fault::Refused, EPERM, EPERM, PortOpenError::AccessDenied, "fake:COM2: нет доступа"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);
     fake.setMissing(c.fault == Fault::Missing);
     fake.setBusy(c.fault == Fault::Busy);
     fake.setRefused(c.refused);
-    RefusedPorts refused;
-    EXPECT_FALSE(comPortExists(2));
+    const PortOpenError probed = probeComPort(2);
+    EXPECT_EQ(probed.code, c.code);
     port.setOpen(true);
     EXPECT_FALSE(port.Open());
-    EXPECT_EQ(port.OpenError(), c.error);
+    const PortOpenError failure = port.OpenError();
+    EXPECT_EQ(failure.code, c.code);
+    EXPECT_EQ(failure.systemError, c.error);
+    EXPECT_EQ(failure.device, "fake:COM2");
+    RefusedPorts refused;
+    refused.note(probed);
+    refused.note(failure);
     EXPECT_EQ(refused.lines(), c.line == nullptr ? QStringList() : QStringList{c.line});
 
     fake.setMissing(false);
     fake.setBusy(false);
     fake.setRefused(0);
     open();
-    EXPECT_EQ(port.OpenError(), 0);
+    EXPECT_FALSE(port.OpenError().failed());
     port.setOpen(false);
-    EXPECT_EQ(refused.lines().size(), c.line == nullptr ? 0 : 1);
+    EXPECT_FALSE(port.OpenError().failed());
   }
 }
 

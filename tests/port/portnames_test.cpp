@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "common/porttexts.h"
 #include "port/commport.h"
-#include "port/openfailure.h"
 #include "port/portnames.h"
 #include "tests/support/serial/fakedevicetree.h"
 #include "tests/support/serial/ptyport.h"
@@ -98,7 +98,9 @@ TEST_F(PortMapTest, AMachineWithoutTheTreeHasNoPorts) {
   port.setComNumber(1);
   port.setOpen(true);
   EXPECT_FALSE(port.Open());
-  EXPECT_EQ(port.OpenError(), ENOENT);
+  EXPECT_EQ(port.OpenError().code, PortOpenError::Missing);
+  EXPECT_EQ(port.OpenError().systemError, ENOENT);
+  EXPECT_EQ(port.OpenError().device, QString());
 }
 
 // A USB adapter that the map finds is COM1 without any set-up, and carries bytes.
@@ -110,7 +112,7 @@ TEST_F(PortMapTest, TheFirstAdapterIsCom1AndCarriesBytes) {
   tree.addTerminal("ttyUSB0");
   tree.linkDevice("ttyUSB0", line.devicePath());
 
-  EXPECT_TRUE(comPortExists(1));
+  EXPECT_FALSE(probeComPort(1).failed());
   TCommPort port;
   port.setComNumber(1);
   QByteArray got;
@@ -121,7 +123,7 @@ TEST_F(PortMapTest, TheFirstAdapterIsCom1AndCarriesBytes) {
   };
   port.setOpen(true);
   ASSERT_TRUE(port.Open());
-  EXPECT_EQ(port.OpenError(), 0);
+  EXPECT_FALSE(port.OpenError().failed());
   EXPECT_TRUE(line.programOpen());
   port.Write("to", 2);
   EXPECT_EQ(line.read(2), "to");
@@ -133,49 +135,59 @@ TEST(OpenFailureTest, ReasonsAreWordsTheUserCanActOn) {
   const struct {
     const char* text;
     int error;
+    PortOpenError::Code code;
     bool refusal;
   } cases[] = {
-      {"", 0, false},
-      {"нет доступа", EACCES, true},
-      {"нет доступа", EPERM, true},
-      {"занят другой программой", EBUSY, true},
-      {"занят другой программой", EWOULDBLOCK, true},
-      {"не последовательный порт", ENOTTY, true},
-      {"не последовательный порт", EISDIR, true},
-      {"нет такого устройства", ENOENT, false},
-      {"нет такого устройства", ENXIO, false},
-      {"нет такого устройства", ENODEV, false},
+      {"", 0, PortOpenError::None, false},
+      {"нет доступа", EACCES, PortOpenError::AccessDenied, true},
+      {"нет доступа", EPERM, PortOpenError::AccessDenied, true},
+      {"занят другой программой", EBUSY, PortOpenError::Busy, true},
+      {"занят другой программой", EWOULDBLOCK, PortOpenError::Busy, true},
+      {"не последовательный порт", ENOTTY, PortOpenError::NotSerial, true},
+      {"не последовательный порт", EISDIR, PortOpenError::NotSerial, true},
+      {"нет такого устройства", ENOENT, PortOpenError::Missing, false},
+      {"нет такого устройства", ENXIO, PortOpenError::Missing, false},
+      {"нет такого устройства", ENODEV, PortOpenError::Missing, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);
-    EXPECT_EQ(openErrorText(c.error), QString::fromUtf8(c.text));
-    EXPECT_EQ(isRefusal(c.error), c.refusal);
+    const PortOpenError failure = PortOpenError::fromErrno(QStringLiteral("/dev/ttyS0"), c.error);
+    EXPECT_EQ(failure.code, c.code);
+    EXPECT_EQ(failure.failed(), c.error != 0);
+    EXPECT_EQ(failure.refused(), c.refusal);
+    EXPECT_EQ(openErrorText(failure), QString::fromUtf8(c.text));
   }
   // Anything else keeps the system's own words.
-  EXPECT_TRUE(openErrorText(EIO).startsWith(QStringLiteral("ошибка открытия (")));
-  EXPECT_GT(openErrorText(EIO).size(), 20);
-  EXPECT_TRUE(isRefusal(EIO));
+  const PortOpenError other = PortOpenError::fromErrno(QStringLiteral("/dev/ttyS0"), EIO);
+  EXPECT_EQ(other.code, PortOpenError::Other);
+  EXPECT_EQ(other.device, "/dev/ttyS0");
+  EXPECT_EQ(other.systemError, EIO);
+  EXPECT_TRUE(openErrorText(other).startsWith(QStringLiteral("ошибка открытия (")));
+  EXPECT_GT(openErrorText(other).size(), 20);
+  EXPECT_TRUE(other.refused());
 }
 
-// Refusals are noted by the innermost scope only, once per device, and nowhere without a scope.
-TEST(OpenFailureTest, RefusedPortsAreNotedOncePerDeviceByTheInnermostScope) {
-  RefusedPorts::note("/dev/ttyS0", EACCES);  // no scope: dropped
-  RefusedPorts outer;
-  RefusedPorts::note("/dev/ttyUSB0", EACCES);
-  {
-    RefusedPorts inner;
-    RefusedPorts::note("/dev/ttyUSB1", EBUSY);
-    RefusedPorts::note("/dev/ttyUSB1", EBUSY);
-    RefusedPorts::note("/dev/ttyUSB2", ENOENT);  // missing is not a refusal
-    EXPECT_EQ(inner.lines(), QStringList{"/dev/ttyUSB1: занят другой программой"});
-  }
-  RefusedPorts::note("/dev/ttyUSB0", EBUSY);
-  RefusedPorts::note("/tmp/file", ENOTTY);
-  EXPECT_EQ(outer.lines(),
-            QStringList({"/dev/ttyUSB0: нет доступа", "/tmp/file: не последовательный порт"}));
-  EXPECT_EQ(outer.appendTo("Нет ПУ-П"),
-            "Нет ПУ-П\n/dev/ttyUSB0: нет доступа\n/tmp/file: не последовательный порт");
-  EXPECT_EQ(RefusedPorts().appendTo("Нет ПУ-П"), "Нет ПУ-П");
+// Refusals are named once per device, with the first reason met, in the order met; missing ports
+// and opens that did not fail are not named.
+TEST(OpenFailureTest, RefusedPortsAreNamedOncePerDeviceInTheOrderMet) {
+  const auto failure = [](const char* device, int error) {
+    return PortOpenError::fromErrno(QString::fromLatin1(device), error);
+  };
+  RefusedPorts refused;
+  EXPECT_EQ(refused.appendTo("Нет ПУ-П"), "Нет ПУ-П");
+  refused.note(failure("/dev/ttyUSB0", EACCES));
+  refused.note(failure("/dev/ttyUSB1", EBUSY));
+  refused.note(failure("/dev/ttyUSB1", EBUSY));
+  refused.note(failure("/dev/ttyUSB2", ENOENT));  // missing is not a refusal
+  refused.note(failure("/dev/ttyUSB3", 0));
+  refused.note(failure("/dev/ttyUSB0", EBUSY));
+  refused.note(failure("/tmp/file", ENOTTY));
+  EXPECT_EQ(refused.lines(),
+            QStringList({"/dev/ttyUSB0: нет доступа", "/dev/ttyUSB1: занят другой программой",
+                         "/tmp/file: не последовательный порт"}));
+  EXPECT_EQ(refused.appendTo("Нет ПУ-П"),
+            "Нет ПУ-П\n/dev/ttyUSB0: нет доступа\n/dev/ttyUSB1: занят другой программой\n"
+            "/tmp/file: не последовательный порт");
 }
 
 }  // namespace

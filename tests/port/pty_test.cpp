@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "common/linewait.h"
+#include "common/porttexts.h"
 #include "port/commport.h"
-#include "port/openfailure.h"
 #include "port/portnames.h"
 #include "tests/support/serial/fakedevicetree.h"
 #include "tests/support/serial/ptyport.h"
@@ -81,7 +81,7 @@ TEST_F(PtyTest, PortNumbersNameDevices) {
   EXPECT_EQ(comDevicePath(12), "/dev/ttyS11");
   EXPECT_EQ(comDevicePath(0), "");
   EXPECT_EQ(comDevicePath(-1), "");
-  EXPECT_TRUE(comPortExists(kCom));
+  EXPECT_FALSE(probeComPort(kCom).failed());
   // The probe leaves the device closed.
   EXPECT_FALSE(pty.programOpen());
 }
@@ -101,13 +101,17 @@ TEST_F(PtyTest, DevicesThatAreNotSerialPortsStayClosed) {
     const QString& path = c.path;
     SCOPED_TRACE(path.toStdString());
     qputenv("KALVO_COM13", path.toLocal8Bit());
-    RefusedPorts refused;
-    EXPECT_FALSE(comPortExists(13));
+    const PortOpenError probed = probeComPort(13);
+    EXPECT_TRUE(probed.failed());
     TCommPort other;
     other.setComNumber(13);
     other.setOpen(true);
     EXPECT_FALSE(other.Open());
-    EXPECT_EQ(other.OpenError(), c.error);
+    EXPECT_EQ(other.OpenError().systemError, c.error);
+    EXPECT_EQ(other.OpenError().device, path);
+    RefusedPorts refused;
+    refused.note(probed);
+    refused.note(other.OpenError());
     EXPECT_EQ(refused.lines(), c.refused.isEmpty() ? QStringList() : QStringList{c.refused});
   }
   qunsetenv("KALVO_COM13");
@@ -187,12 +191,13 @@ TEST_F(PtyTest, ASecondOpenerIsRefusedWhileThePortIsHeld) {
   second.setOpen(true);
   EXPECT_FALSE(second.Open());
   EXPECT_EQ(openErrorText(second.OpenError()), "занят другой программой");
+  EXPECT_EQ(second.OpenError().device, pty.devicePath());
   // Another program (root included) cannot take it either.
   const int fd = ::open(pty.devicePath().toLocal8Bit().constData(), O_RDWR | O_NONBLOCK);
   ASSERT_GE(fd, 0);
   EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0);
   ::close(fd);
-  EXPECT_TRUE(comPortExists(kCom));
+  EXPECT_FALSE(probeComPort(kCom).failed());
 
   port.setOpen(false);
   EXPECT_TRUE(pty.waitProgramClosed());

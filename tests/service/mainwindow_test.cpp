@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <cerrno>
 #include <memory>
 
 #include "common/inifile.h"
@@ -303,6 +304,16 @@ TEST_F(ServiceWindowTest, ChoosingAPortReopensItAndStoresIt) {
   EXPECT_EQ(checkedPorts(w), QStringList{QStringLiteral("IniCOM4")});
   EXPECT_EQ(settings.ReadInteger(QStringLiteral("COM-порт"), QStringLiteral("НОМЕР"), 0), 4);
   EXPECT_TRUE(fakeDialogs().messages.empty());
+  // One that is there but refuses is named with the reason the port gave.
+  fake->openFails = false;
+  fake->refusal = [](int) {
+    return PortOpenError{PortOpenError::Busy, QStringLiteral("/dev/ttyUSB1"), EBUSY};
+  };
+  find<QAction>(w, "IniCOM2")->trigger();
+  EXPECT_EQ(checkedPorts(w), QStringList{QStringLiteral("IniCOM2")});
+  ASSERT_EQ(fakeDialogs().messages.size(), 1U);
+  EXPECT_EQ(fakeDialogs().messages[0].text,
+            "Не удалось открыть порт COM2\n/dev/ttyUSB1: занят другой программой");
 }
 
 TEST_F(ServiceWindowTest, PageKeysStepThroughThePagesAndReachNoControl) {

@@ -1,6 +1,7 @@
 #include "tests/support/fakeport.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 namespace kalvo::test {
@@ -9,10 +10,19 @@ namespace {
 constexpr int kInSize = 2048;
 constexpr milliseconds kTriggerRepeat{500};
 constexpr std::size_t kFrameBytes = 7;
+
+PortOpenError missingPort(int comNumber) {
+  return {PortOpenError::Missing, QStringLiteral("fake:COM%1").arg(comNumber), ENOENT};
+}
 }  // namespace
 
 FakePort::FakePort(Schedule schedule, Now now)
     : schedule_(std::move(schedule)), now_(std::move(now)) {}
+
+PortOpenError FakePort::Probe(int comNumber) const {
+  if (exists && !exists(comNumber)) return missingPort(comNumber);
+  return refusal ? refusal(comNumber) : PortOpenError{};
+}
 
 void FakePort::setOpen(bool open) {
   if (open == open_) return;
@@ -28,7 +38,12 @@ void FakePort::setOpen(bool open) {
     dtr_ = false;
     return;
   }
-  if (openFails) return;
+  if (openFails) {
+    openError_ = missingPort(comNumber_);
+    return;
+  }
+  openError_ = refusal ? refusal(comNumber_) : PortOpenError{};
+  if (openError_.failed()) return;
   open_ = true;
   ++opens;
   frame_.clear();

@@ -18,7 +18,7 @@ using std::chrono::milliseconds;
 //   `writerDelay` after the first of them, each with the parity set at that moment;
 // - bytes arrive by receive(); the trigger is raised when they arrive and again every 500 ms
 //   while bytes stay unread, always with the number waiting, never from inside a port call;
-// - closing drops unsent and unread bytes; opening may fail.
+// - closing drops unsent and unread bytes; opening may fail, and says why.
 class FakePort final : public ConsolePort {
  public:
   using Schedule = std::function<void(milliseconds delay, std::function<void()> action)>;
@@ -27,9 +27,10 @@ class FakePort final : public ConsolePort {
   FakePort(Schedule schedule, Now now);
 
   // ConsolePort
-  bool Exists(int comNumber) const override { return !exists || exists(comNumber); }
+  PortOpenError Probe(int comNumber) const override;
   bool Open() const override { return open_; }
   void setOpen(bool open) override;
+  PortOpenError OpenError() const override { return openError_; }
   int ComNumber() const override { return comNumber_; }
   void setComNumber(int number) override { comNumber_ = number; }
   void setBaudRate(TBaudRate rate) override { baudRate_ = rate; }
@@ -71,10 +72,13 @@ class FakePort final : public ConsolePort {
   std::function<void()> onOpened;
   std::function<void(std::uint8_t byte)> onSent;
   std::function<void(const std::vector<std::uint8_t>& frame)> onFrame;
-  // Which port numbers exist (Exists); every one when not set.
+  // Which port numbers exist (Probe); every one when not set.
   std::function<bool(int comNumber)> exists;
+  // Why port n, which is there, refuses Probe and an open; asked at each of them. None refuses
+  // when not set.
+  std::function<PortOpenError(int comNumber)> refusal;
 
-  bool openFails = false;
+  bool openFails = false;  // an open fails as for a missing port
   int outSize = 4096;
   milliseconds writerDelay{100};
   int opens = 0;   // successful opens
@@ -89,6 +93,7 @@ class FakePort final : public ConsolePort {
   Now now_;
   TriggerHandler trigger_;
   bool open_ = false;
+  PortOpenError openError_;
   int comNumber_ = 1;
   TBaudRate baudRate_ = cbr19200;
   TParity parity_ = paNone;

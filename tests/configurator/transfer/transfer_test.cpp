@@ -6,6 +6,7 @@
 #include "common/errors.h"
 #include "common/inifile.h"
 #include "complex/configfiles.h"
+#include "configurator/transfer/blockexchange.h"
 #include "configurator/transfer/transfertexts.h"
 #include "tests/configurator/transfer/transfertest.h"
 #include "tests/support/fakeservices.h"
@@ -637,7 +638,7 @@ TEST_P(TransferTest, AShortWriteAtTheRealTimesEndsAfterTheWholeTimeOut) {
 
 // A port that is there but would not open is named under the message with its reason, so that
 // it does not pass for a missing one; missing ports are not named.
-// Refusals come from the serial port component's own opens: the real line only.
+// The message as the window shows it, from the serial port component's own opens.
 class RealLineTransferTest : public TransferFixture {
  protected:
   RealLineTransferTest() : TransferFixture(LineKind::Pty) {}
@@ -659,6 +660,49 @@ TEST_F(RealLineTransferTest, PortsThatRefusedTheProbeAreNamedUnderTheMessage) {
   transfer.ReadConfigExecute();
   EXPECT_EQ(lastMessage().text, kNoConsoleForRead + refused);
   EXPECT_EQ(fakeDialogs().messages.size(), 2U);
+}
+
+// The search keeps the ports that are there but would not open, whether the probe or the open
+// refused, once per device and in the order of the ports; a refused port gets no block, a missing
+// one no line. Each search starts afresh.
+TEST(ProbeRefusalTest, TheSearchNamesEachRefusedDeviceOnceInPortOrder) {
+  VirtualClock clock;
+  FakePort port{[&](milliseconds delay, std::function<void()> action) {
+                  clock.after(delay, std::move(action));
+                },
+                [&] { return clock.now(); }};
+  ConfigImage image;
+  BlockExchange exchange(port, clock, image);
+  port.exists = [](int k) { return k != 2; };
+  int com8Asks = 0;
+  port.refusal = [&](int k) -> PortOpenError {
+    switch (k) {
+      case 3:
+        return {PortOpenError::AccessDenied, QStringLiteral("/dev/ttyUSB0"), EACCES};
+      case 5:
+      case 6:  // two numbers for one device
+        return {PortOpenError::Busy, QStringLiteral("/dev/ttyUSB1"), EBUSY};
+      case 8:  // passes the probe, then will not open
+        if (++com8Asks == 1) return {};
+        return {PortOpenError::NotSerial, QStringLiteral("/tmp/com8"), ENOTTY};
+      case 9:
+        return {PortOpenError::Other, QStringLiteral("/dev/ttyS4"), EIO};
+      default:
+        return {};
+    }
+  };
+
+  EXPECT_FALSE(exchange.FindConsolePort(kWriteMode));
+  EXPECT_EQ(exchange.Refused().lines(),
+            QStringList({"/dev/ttyUSB0: нет доступа", "/dev/ttyUSB1: занят другой программой",
+                         "/tmp/com8: не последовательный порт",
+                         "/dev/ttyS4: ошибка открытия (" + qt_error_string(EIO) + ")"}));
+  EXPECT_EQ(port.opens, 4);               // COM1, COM4, COM7, COM10
+  EXPECT_EQ(port.sent.size(), 4U * 64U);  // block 0 to each
+
+  port.refusal = nullptr;
+  EXPECT_FALSE(exchange.FindConsolePort(kReadMode));
+  EXPECT_TRUE(exchange.Refused().lines().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, TransferTest, kBothLines, lineTestName);
