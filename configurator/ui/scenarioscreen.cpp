@@ -5,7 +5,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -97,9 +96,7 @@ ScenarioScreen::ScenarioScreen(ConfigState& state, ScreenHost& host, QWidget* pa
   }
   StringGrid3->setFixedWidth(listWidth + StringGrid3->verticalScrollBar()->sizeHint().width() +
                              2 * StringGrid3->frameWidth() + 2);
-  connect(StringGrid3, &QAbstractItemView::doubleClicked, this,
-          guard(this, [this] { StringGrid3DblClick(); }));
-  StringGrid3->installEventFilter(this);
+  openRowsWith(StringGrid3, this, [this] { StringGrid3DblClick(); });
   auto* list = new QVBoxLayout(ListBox);
   list->addWidget(StringGrid3);
 
@@ -263,18 +260,6 @@ void ScenarioScreen::StringGrid3DblClick() {
   const int row = StringGrid3->Row();
   if (row < 1 || row > kScenarioCount || !state_.HasConfig()) return;
   openEditor(row);
-}
-
-bool ScenarioScreen::StringGrid3KeyDown(const QKeyEvent& event) {
-  if (!isEnterKey(event)) return false;
-  StringGrid3DblClick();
-  return true;
-}
-
-bool ScenarioScreen::eventFilter(QObject* watched, QEvent* event) {
-  const auto keyDown = [this](const QKeyEvent& key) { return StringGrid3KeyDown(key); };
-  if (watched == StringGrid3 && guardedKeyDown(this, event, keyDown)) return true;
-  return QWidget::eventFilter(watched, event);
 }
 
 void ScenarioScreen::openEditor(int scenario) {

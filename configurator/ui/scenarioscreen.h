@@ -9,7 +9,6 @@
 
 class QComboBox;
 class QGroupBox;
-class QKeyEvent;
 class QPushButton;
 class QSpinBox;
 
@@ -54,7 +53,6 @@ class ScenarioScreen : public ConfigScreen {
 
   // Double-click and Enter on the list: open the editor on the current row.
   void StringGrid3DblClick();
-  bool StringGrid3KeyDown(const QKeyEvent& event);  // true when used
   // A mode was chosen (index of the mode box; 0 or -1 for none).
   void ComboBox19Change(int index);
   // The device of step 1..15 was chosen.
@@ -62,9 +60,6 @@ class ScenarioScreen : public ConfigScreen {
   void Button1Click();  // save
   void Button2Click();  // delete
   void Button3Click();  // exit
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct StepRow {

@@ -7,7 +7,6 @@
 
 class QComboBox;
 class QGroupBox;
-class QKeyEvent;
 class QPushButton;
 class QTabBar;
 
@@ -52,18 +51,14 @@ class SmokeScreen : public ConfigScreen {
   static void FillOutputNumberCombo(const QString& device, QComboBox* box);
 
   // Handlers.
-  void TabControl1Change();  // loads the section of the current tab into the grid
-  void StringGrid5DblClick();
-  bool StringGrid5KeyDown(const QKeyEvent& event);  // true when used
+  void TabControl1Change();    // loads the section of the current tab into the grid
+  void StringGrid5DblClick();  // double-click and Enter on the grid: open the editor
   void ComboBox138Change();
   void Button12Click();  // object save
   void Button13Click();  // object delete
   void Button14Click();  // close the editor
   void Button15Click();  // section save
   void Button16Click();  // section delete
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void openEditor(int row);
