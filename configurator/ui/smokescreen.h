@@ -25,18 +25,6 @@ class SmokeScreen : public ConfigScreen {
  public:
   SmokeScreen(ConfigState& state, ScreenHost& host, QWidget* parent = nullptr);
 
-  QTabBar* TabControl1 = nullptr;     // "Секция 1", "Секция 2"
-  StringGrid* StringGrid5 = nullptr;  // object, zone, output of rows 1 to 64
-  QPushButton* Button15 = nullptr;    // section "Сохранить"
-  QPushButton* Button16 = nullptr;    // section "Удалить"
-  QGroupBox* GroupBox30 = nullptr;    // the object editor, hidden until a row is opened
-  QComboBox* ComboBox137 = nullptr;   // zone: an empty entry and zones 1 to 256
-  QComboBox* ComboBox138 = nullptr;   // output device
-  QComboBox* ComboBox139 = nullptr;   // output number
-  QPushButton* Button12 = nullptr;    // object "Сохранить"
-  QPushButton* Button13 = nullptr;    // object "Удалить"
-  QPushButton* Button14 = nullptr;    // object "Выйти"
-
   // Loads the section of the current tab and fills the zone and device boxes from the open
   // configuration file.
   void LoadSmokeTab();
@@ -45,10 +33,6 @@ class SmokeScreen : public ConfigScreen {
   int Section() const;
   // The grid row 1..64 the editor works on; 0 while it is closed.
   int OpenRow() const { return openRow_; }
-
-  void FillZoneCombo(QComboBox* box);
-  void FillDeviceCombo(QComboBox* box);
-  static void FillOutputNumberCombo(const QString& device, QComboBox* box);
 
   // Handlers.
   void TabControl1Change();    // loads the section of the current tab into the grid
@@ -61,6 +45,23 @@ class SmokeScreen : public ConfigScreen {
   void Button16Click();  // section delete
 
  private:
+  QTabBar* TabControl1 = nullptr;     // "Секция 1", "Секция 2"
+  StringGrid* StringGrid5 = nullptr;  // object, zone, output of rows 1 to 64
+  QPushButton* Button15 = nullptr;    // section "Сохранить"
+  QPushButton* Button16 = nullptr;    // section "Удалить"
+  QGroupBox* GroupBox30 = nullptr;    // the object editor, hidden until a row is opened
+  QComboBox* ComboBox137 = nullptr;   // zone: an empty entry and zones 1 to 256
+  QComboBox* ComboBox138 = nullptr;   // output device
+  QComboBox* ComboBox139 = nullptr;   // output number
+  QPushButton* Button12 = nullptr;    // object "Сохранить"
+  QPushButton* Button13 = nullptr;    // object "Удалить"
+  QPushButton* Button14 = nullptr;    // object "Выйти"
+
+  // The boxes' entries: an empty one and zones 1 to 256; the devices of the composition; the
+  // numbers of a device (an empty device disables the box).
+  void FillZoneCombo(QComboBox* box);
+  void FillDeviceCombo(QComboBox* box);
+  static void FillOutputNumberCombo(const QString& device, QComboBox* box);
   void openEditor(int row);
   void closeEditor();
   void showRefusal(const SmokeSaveRefusal& refusal);
