@@ -74,8 +74,4 @@ void refillBox(QComboBox* box, const QStringList& items, int index) {
   box->setCurrentIndex(index);
 }
 
-bool isEnterKey(const QKeyEvent& event) {
-  return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
-}
-
 }  // namespace kalvo

@@ -1,12 +1,8 @@
 #pragma once
 
-#include <QEvent>
-#include <QKeyEvent>
 #include <QString>
 #include <QStringList>
 #include <QValidator>
-
-#include "common/guard.h"
 
 class QComboBox;
 class QFontMetrics;
@@ -59,18 +55,5 @@ int comboWidthFor(const QComboBox* box, const QString& text);
 int capitalsWidth(const QFontMetrics& metrics, int count);
 // Replaces a box's entries and selects entry `index` (-1 for none), raising no change signal.
 void refillBox(QComboBox* box, const QStringList& items, int index);
-
-// Enter on the main keyboard or on the keypad.
-bool isEnterKey(const QKeyEvent& event);
-
-// For an event filter: runs a screen's key handler (true when it used the key) on a key press,
-// through the handler guard. True when the key was used.
-template <class KeyDown>
-bool guardedKeyDown(QWidget* parent, QEvent* event, KeyDown keyDown) {
-  if (event->type() != QEvent::KeyPress) return false;
-  bool used = false;
-  guarded(parent, [&] { used = keyDown(*static_cast<QKeyEvent*>(event)); });
-  return used;
-}
 
 }  // namespace kalvo

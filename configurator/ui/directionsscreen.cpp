@@ -113,27 +113,27 @@ DirectionsScreen::DirectionsScreen(ConfigState& state, ScreenHost& host, QWidget
   grid->setColumnStretch(kGroupsPerRow, 1);
 
   // The groups keep their size; a small window scrolls them.
-  scroll_ = new QScrollArea(this);
-  scroll_->setObjectName(QStringLiteral("DirectionsScroll"));
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setWidgetResizable(true);
-  scroll_->setWidget(content);
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("DirectionsScroll"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(content);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(scroll_);
+  layout->addWidget(scroll);
 }
 
 QGroupBox* DirectionsScreen::buildGroup(int direction) {
   const GroupNames names = kGroupNames[static_cast<std::size_t>(direction - 1)];
   DirectionGroup& g = at(direction);
-  g.group = new QGroupBox(QStringLiteral("НАПРАВЛЕНИЕ %1").arg(direction));
-  g.group->setObjectName(QStringLiteral("GroupBox%1").arg(names.group));
-  auto* rows = new QGridLayout(g.group);
+  auto* group = new QGroupBox(QStringLiteral("НАПРАВЛЕНИЕ %1").arg(direction));
+  group->setObjectName(QStringLiteral("GroupBox%1").arg(names.group));
+  auto* rows = new QGridLayout(group);
   rows->setContentsMargins(4, 4, 4, 4);
   rows->setHorizontalSpacing(2);
   rows->setVerticalSpacing(3);
   const auto label = [&](const QString& text, int row, int col) {
-    auto* l = new QLabel(text, g.group);
+    auto* l = new QLabel(text, group);
     rows->addWidget(l, row, col);
     return l;
   };
@@ -142,7 +142,7 @@ QGroupBox* DirectionsScreen::buildGroup(int direction) {
   // window has the room (four groups side by side do not at its smallest size); the open list
   // shows the names whole. The room it takes beyond the lists comes from the last column, so that
   // the lists below keep their places.
-  g.zone = makeBox(g.group, names.zone, kNoZoneText);
+  g.zone = makeBox(group, names.zone, kNoZoneText);
   g.zone->setMaximumWidth(QWIDGETSIZE_MAX);
   g.zone->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   g.zone->addItem(kNoZoneText);
@@ -150,7 +150,7 @@ QGroupBox* DirectionsScreen::buildGroup(int direction) {
   auto* zoneRow = new QHBoxLayout;
   zoneRow->setSpacing(rows->horizontalSpacing());
   zoneRow->addWidget(g.zone);
-  zoneRow->addWidget(requiredMark(g.group));
+  zoneRow->addWidget(requiredMark(group));
   rows->addLayout(zoneRow, 0, 1, 1, 4);
   rows->setColumnStretch(4, 1);
   connect(g.zone, &QComboBox::currentIndexChanged, this,
@@ -161,16 +161,16 @@ QGroupBox* DirectionsScreen::buildGroup(int direction) {
   for (const DirectionOutput output : kDirectionOutputs) {
     const auto i = static_cast<std::size_t>(output);
     const int row = 1 + static_cast<int>(i);
-    g.devices[i] = makeBox(g.group, names.zone + 1 + static_cast<int>(i), kWidestDevice);
-    g.numbers[i] = makeBox(g.group, kFirstNumberBox + 3 * (direction - 1) + static_cast<int>(i),
-                           kWidestNumber);
+    g.devices[i] = makeBox(group, names.zone + 1 + static_cast<int>(i), kWidestDevice);
+    g.numbers[i] =
+        makeBox(group, kFirstNumberBox + 3 * (direction - 1) + static_cast<int>(i), kWidestNumber);
     label(outputLabels[i], row, 0)->setBuddy(g.devices[i]);
     rows->addWidget(g.devices[i], row, 1);
     rows->addWidget(g.numbers[i], row, 2);
     connect(g.devices[i], &QComboBox::currentIndexChanged, this,
             guard(this, [this, direction, output] { SetDirectionOutputKind(direction, output); }));
   }
-  rows->addWidget(requiredMark(g.group), 1, 3);
+  rows->addWidget(requiredMark(group), 1, 3);
   g.zone->setMinimumWidth(g.devices[0]->width() + rows->horizontalSpacing() +
                           g.numbers[0]->width());
 
@@ -179,18 +179,18 @@ QGroupBox* DirectionsScreen::buildGroup(int direction) {
   for (int unit = 1; unit <= kDirectionBduCount; ++unit) {
     const auto i = static_cast<std::size_t>(unit - 1);
     const int row = 4 + unit;
-    g.bduLines[i] = makeBox(g.group, names.zone + 2 + 2 * unit, kWidestDevice);
-    g.bduAddresses[i] = makeBox(g.group, names.zone + 3 + 2 * unit, kWidestNumber);
+    g.bduLines[i] = makeBox(group, names.zone + 2 + 2 * unit, kWidestDevice);
+    g.bduAddresses[i] = makeBox(group, names.zone + 3 + 2 * unit, kWidestNumber);
     g.bduAddresses[i]->addItems(bduAddressItems());
     label(directionBduKey(unit), row, 0)->setBuddy(g.bduLines[i]);
     rows->addWidget(g.bduLines[i], row, 1);
     rows->addWidget(g.bduAddresses[i], row, 2);
   }
-  rows->addWidget(requiredMark(g.group), 5, 3);
+  rows->addWidget(requiredMark(group), 5, 3);
 
-  g.save = new QPushButton(QStringLiteral("Сохранить"), g.group);
+  g.save = new QPushButton(QStringLiteral("Сохранить"), group);
   g.save->setObjectName(QStringLiteral("Button%1").arg(kFirstSaveButton + direction - 1));
-  g.erase = new QPushButton(QStringLiteral("Удалить"), g.group);
+  g.erase = new QPushButton(QStringLiteral("Удалить"), group);
   g.erase->setObjectName(QStringLiteral("Button%1").arg(kFirstDeleteButton + direction - 1));
   connect(g.save, &QPushButton::clicked, this,
           guard(this, [this, direction] { SaveDirection(direction); }));
@@ -203,25 +203,8 @@ QGroupBox* DirectionsScreen::buildGroup(int direction) {
 
   // Until a configuration is loaded only the zone list and the buttons are enabled.
   setListsEnabled(direction, false);
-  return g.group;
+  return group;
 }
-
-QGroupBox* DirectionsScreen::Group(int direction) const { return at(direction).group; }
-QComboBox* DirectionsScreen::ZoneBox(int direction) const { return at(direction).zone; }
-QComboBox* DirectionsScreen::DeviceBox(int direction, DirectionOutput output) const {
-  return at(direction).devices[static_cast<std::size_t>(output)];
-}
-QComboBox* DirectionsScreen::NumberBox(int direction, DirectionOutput output) const {
-  return at(direction).numbers[static_cast<std::size_t>(output)];
-}
-QComboBox* DirectionsScreen::BduLineBox(int direction, int unit) const {
-  return at(direction).bduLines[static_cast<std::size_t>(unit - 1)];
-}
-QComboBox* DirectionsScreen::BduAddressBox(int direction, int unit) const {
-  return at(direction).bduAddresses[static_cast<std::size_t>(unit - 1)];
-}
-QPushButton* DirectionsScreen::SaveButton(int direction) const { return at(direction).save; }
-QPushButton* DirectionsScreen::DeleteButton(int direction) const { return at(direction).erase; }
 
 // NOLINTNEXTLINE(readability-make-member-function-const): it changes the widgets it points to
 void DirectionsScreen::setListsEnabled(int direction, bool enabled) {

@@ -11,7 +11,6 @@
 class QComboBox;
 class QGroupBox;
 class QPushButton;
-class QScrollArea;
 
 namespace kalvo {
 
@@ -24,16 +23,6 @@ class DirectionsScreen : public ConfigScreen {
   Q_OBJECT
  public:
   DirectionsScreen(ConfigState& state, ScreenHost& host, QWidget* parent = nullptr);
-
-  // The controls of direction 1..8 (GroupBox22, ComboBox57, ... as the window layout names them).
-  QGroupBox* Group(int direction) const;
-  QComboBox* ZoneBox(int direction) const;
-  QComboBox* DeviceBox(int direction, DirectionOutput output) const;
-  QComboBox* NumberBox(int direction, DirectionOutput output) const;
-  QComboBox* BduLineBox(int direction, int unit) const;     // unit 1..3
-  QComboBox* BduAddressBox(int direction, int unit) const;  // unit 1..3
-  QPushButton* SaveButton(int direction) const;             // "Сохранить"
-  QPushButton* DeleteButton(int direction) const;           // "Удалить"
 
   // Fills the page from the open configuration file; the zone grid takes the names of [ЗОНА]
   // (after the names typed into it have been written).
@@ -49,8 +38,8 @@ class DirectionsScreen : public ConfigScreen {
   void DeleteDirection(const QString& section);
 
  private:
+  // The controls of direction 1..8 (GroupBox22, ComboBox57, ... as the window layout names them).
   struct DirectionGroup {
-    QGroupBox* group = nullptr;
     QComboBox* zone = nullptr;
     std::array<QComboBox*, kDirectionOutputCount> devices{};
     std::array<QComboBox*, kDirectionOutputCount> numbers{};
@@ -61,9 +50,6 @@ class DirectionsScreen : public ConfigScreen {
   };
 
   DirectionGroup& at(int direction) { return groups_[static_cast<std::size_t>(direction - 1)]; }
-  const DirectionGroup& at(int direction) const {
-    return groups_[static_cast<std::size_t>(direction - 1)];
-  }
   QGroupBox* buildGroup(int direction);
   void showStored(int direction, const StoredDirection& stored);
   void showFree(int direction);
@@ -71,7 +57,6 @@ class DirectionsScreen : public ConfigScreen {
   void reloadPages(bool auxFirst);
 
   ScreenHost& host_;
-  QScrollArea* scroll_ = nullptr;
   std::array<DirectionGroup, kDirectionCount> groups_;
   // The device list of the reserve as the loader fills it (without "СЦЕН.").
   QStringList reserveItems_;

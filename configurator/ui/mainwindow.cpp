@@ -296,14 +296,6 @@ void TForm1::FormCreate() {
   for (int col = 0; col < 5; ++col) {
     Alarm->StringGrid2->setCells(col, 0, QString::fromUtf8(detectorHeads[col]));
   }
-
-  const std::array<const char*, 5> stepHeads = {" ШАГ", " ПРИБОР", "РЕЛЕ/АДР.", " СОСТОЯНИЕ",
-                                                "ЗАДЕРЖ."};
-  StringGrid* steps = Scenarios->StringGrid4;
-  for (int col = 0; col < 5; ++col) steps->setCells(col, 0, QString::fromUtf8(stepHeads[col]));
-  for (int row = 1; row <= 15; ++row) {
-    steps->setCells(0, row, QStringLiteral("%1").arg(row, 2, 10, QLatin1Char('0')));
-  }
 }
 
 // NOLINTNEXTLINE(readability-make-member-function-const): it changes the widgets it points to

@@ -5,7 +5,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -74,9 +73,9 @@ const QString kMalformedHint = QStringLiteral(
 
 ScenarioScreen::ScenarioScreen(ConfigState& state, ScreenHost& host, QWidget* parent)
     : ConfigScreen("ScenarioScreen", state, parent), host_(host) {
-  ListBox = new QGroupBox(QStringLiteral("Список сценариев"), this);
-  ListBox->setObjectName(QStringLiteral("ListBox"));
-  StringGrid3 = new StringGrid(4, kScenarioCount + 1, ListBox);
+  auto* listBox = new QGroupBox(QStringLiteral("Список сценариев"), this);
+  listBox->setObjectName(QStringLiteral("ListBox"));
+  StringGrid3 = new StringGrid(4, kScenarioCount + 1, listBox);
   StringGrid3->setObjectName(QStringLiteral("StringGrid3"));
   StringGrid3->setFixedCols(1);
   StringGrid3->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -97,10 +96,8 @@ ScenarioScreen::ScenarioScreen(ConfigState& state, ScreenHost& host, QWidget* pa
   }
   StringGrid3->setFixedWidth(listWidth + StringGrid3->verticalScrollBar()->sizeHint().width() +
                              2 * StringGrid3->frameWidth() + 2);
-  connect(StringGrid3, &QAbstractItemView::doubleClicked, this,
-          guard(this, [this] { StringGrid3DblClick(); }));
-  StringGrid3->installEventFilter(this);
-  auto* list = new QVBoxLayout(ListBox);
+  openRowsWith(StringGrid3, this, [this] { StringGrid3DblClick(); });
+  auto* list = new QVBoxLayout(listBox);
   list->addWidget(StringGrid3);
 
   GroupBox21 = new QGroupBox(QStringLiteral("Сценарий"), this);
@@ -165,12 +162,20 @@ ScenarioScreen::ScenarioScreen(ConfigState& state, ScreenHost& host, QWidget* pa
 
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
-  layout->addWidget(ListBox);
+  layout->addWidget(listBox);
   layout->addWidget(GroupBox21, 0, Qt::AlignTop);
   layout->addStretch(1);
 }
 
 void ScenarioScreen::buildStepRows() {
+  const std::array<QString, 5> heads = {QStringLiteral(" ШАГ"), QStringLiteral(" ПРИБОР"),
+                                        QStringLiteral("РЕЛЕ/АДР."), QStringLiteral(" СОСТОЯНИЕ"),
+                                        QStringLiteral("ЗАДЕРЖ.")};
+  for (int col = 0; col < 5; ++col) {
+    StringGrid4->setCells(col, 0, heads[static_cast<std::size_t>(col)]);
+  }
+  for (int k = 1; k <= kScenarioStepCount; ++k) StringGrid4->setCells(0, k, twoDigits(k));
+
   for (int k = 1; k <= kScenarioStepCount; ++k) {
     const std::array<int, 3> names = stepBoxNumbers(k);
     StepRow& row = step(k);
@@ -203,25 +208,18 @@ void ScenarioScreen::buildStepRows() {
   StringGrid4->verticalHeader()->setDefaultSectionSize(rowHeight);
   StringGrid4->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   const QFontMetrics metrics = StringGrid4->fontMetrics();
-  const auto heading = [&](const char* text) {
-    return metrics.horizontalAdvance(QString::fromUtf8(text)) + 16;
-  };
+  const auto heading = [&](std::size_t col) { return metrics.horizontalAdvance(heads[col]) + 16; };
   const std::array<int, 5> widths = {
-      heading(" ШАГ"),
-      std::max(heading(" ПРИБОР"), first.device->sizeHint().width()),
-      std::max(heading("РЕЛЕ/АДР."), first.number->sizeHint().width()),
-      std::max(heading(" СОСТОЯНИЕ"), first.state->sizeHint().width()),
-      std::max(heading("ЗАДЕРЖ."), first.delay->sizeHint().width()),
+      heading(0),
+      std::max(heading(1), first.device->sizeHint().width()),
+      std::max(heading(2), first.number->sizeHint().width()),
+      std::max(heading(3), first.state->sizeHint().width()),
+      std::max(heading(4), first.delay->sizeHint().width()),
   };
   for (int col = 0; col < 5; ++col) {
     StringGrid4->setColWidths(col, widths[static_cast<std::size_t>(col)]);
   }
 }
-
-QComboBox* ScenarioScreen::StepDeviceBox(int k) const { return step(k).device; }
-QComboBox* ScenarioScreen::StepNumberBox(int k) const { return step(k).number; }
-QComboBox* ScenarioScreen::StepStateBox(int k) const { return step(k).state; }
-QSpinBox* ScenarioScreen::StepDelayEdit(int k) const { return step(k).delay; }
 
 void ScenarioScreen::LoadScenariosTab() {
   closeEditor();
@@ -263,18 +261,6 @@ void ScenarioScreen::StringGrid3DblClick() {
   const int row = StringGrid3->Row();
   if (row < 1 || row > kScenarioCount || !state_.HasConfig()) return;
   openEditor(row);
-}
-
-bool ScenarioScreen::StringGrid3KeyDown(const QKeyEvent& event) {
-  if (!isEnterKey(event)) return false;
-  StringGrid3DblClick();
-  return true;
-}
-
-bool ScenarioScreen::eventFilter(QObject* watched, QEvent* event) {
-  const auto keyDown = [this](const QKeyEvent& key) { return StringGrid3KeyDown(key); };
-  if (watched == StringGrid3 && guardedKeyDown(this, event, keyDown)) return true;
-  return QWidget::eventFilter(watched, event);
 }
 
 void ScenarioScreen::openEditor(int scenario) {

@@ -9,7 +9,6 @@
 
 class QComboBox;
 class QGroupBox;
-class QKeyEvent;
 class QPushButton;
 class QSpinBox;
 
@@ -25,23 +24,6 @@ class ScenarioScreen : public ConfigScreen {
  public:
   ScenarioScreen(ConfigState& state, ScreenHost& host, QWidget* parent = nullptr);
 
-  QGroupBox* ListBox = nullptr;       // "Список сценариев"
-  StringGrid* StringGrid3 = nullptr;  // the list: number, mode, group or zone, note
-  QGroupBox* GroupBox21 = nullptr;    // the editor, hidden until a row is opened
-  QComboBox* ComboBox19 = nullptr;    // mode: an empty entry and the seven modes
-  QComboBox* ComboBox20 = nullptr;    // group or zone, filled by the mode
-  QPushButton* Button1 = nullptr;     // "Сохранить"
-  QPushButton* Button2 = nullptr;     // "Удалить"
-  QPushButton* Button3 = nullptr;     // "Выйти"
-  // The background grid of the 15 scenario steps: 5 columns, the heading row and rows 1 to 15.
-  StringGrid* StringGrid4 = nullptr;
-
-  // The controls of step 1..15: device (ComboBox2, ComboBox13, ...), number, state and delay.
-  QComboBox* StepDeviceBox(int step) const;
-  QComboBox* StepNumberBox(int step) const;
-  QComboBox* StepStateBox(int step) const;
-  QSpinBox* StepDelayEdit(int step) const;
-
   // Rebuilds the list and the 15 step device lists from the open configuration file and closes
   // the editor. Other screens that write scenarios call it through the window.
   void LoadScenariosTab();
@@ -54,7 +36,6 @@ class ScenarioScreen : public ConfigScreen {
 
   // Double-click and Enter on the list: open the editor on the current row.
   void StringGrid3DblClick();
-  bool StringGrid3KeyDown(const QKeyEvent& event);  // true when used
   // A mode was chosen (index of the mode box; 0 or -1 for none).
   void ComboBox19Change(int index);
   // The device of step 1..15 was chosen.
@@ -63,10 +44,19 @@ class ScenarioScreen : public ConfigScreen {
   void Button2Click();  // delete
   void Button3Click();  // exit
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
+  StringGrid* StringGrid3 = nullptr;  // the list: number, mode, group or zone, note
+  QGroupBox* GroupBox21 = nullptr;    // the editor, hidden until a row is opened
+  QComboBox* ComboBox19 = nullptr;    // mode: an empty entry and the seven modes
+  QComboBox* ComboBox20 = nullptr;    // group or zone, filled by the mode
+  QPushButton* Button1 = nullptr;     // "Сохранить"
+  QPushButton* Button2 = nullptr;     // "Удалить"
+  QPushButton* Button3 = nullptr;     // "Выйти"
+  // The background grid of the 15 scenario steps: 5 columns, the heading row and rows 1 to 15.
+  StringGrid* StringGrid4 = nullptr;
+
+  // The controls of step 1..15: device (ComboBox2, ComboBox13, ...), number, state and delay
+  // (SpinEdit1..SpinEdit15).
   struct StepRow {
     QComboBox* device = nullptr;
     QComboBox* number = nullptr;

@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -96,9 +95,7 @@ SmokeScreen::SmokeScreen(ConfigState& state, ScreenHost& host, QWidget* parent)
   }
   StringGrid5->setFixedWidth(gridWidth + StringGrid5->verticalScrollBar()->sizeHint().width() +
                              2 * StringGrid5->frameWidth() + 2);
-  connect(StringGrid5, &QAbstractItemView::doubleClicked, this,
-          guard(this, [this] { StringGrid5DblClick(); }));
-  StringGrid5->installEventFilter(this);
+  openRowsWith(StringGrid5, this, [this] { StringGrid5DblClick(); });
 
   Button15 = makeButton(this, "Button15", QStringLiteral("Сохранить"));
   Button16 = makeButton(this, "Button16", QStringLiteral("Удалить"));
@@ -212,18 +209,6 @@ void SmokeScreen::StringGrid5DblClick() {
   const int row = StringGrid5->Row();
   if (row < 1 || row > kSmokeObjectCount || !state_.HasConfig()) return;
   openEditor(row);
-}
-
-bool SmokeScreen::StringGrid5KeyDown(const QKeyEvent& event) {
-  if (!isEnterKey(event)) return false;
-  StringGrid5DblClick();
-  return true;
-}
-
-bool SmokeScreen::eventFilter(QObject* watched, QEvent* event) {
-  const auto keyDown = [this](const QKeyEvent& key) { return StringGrid5KeyDown(key); };
-  if (watched == StringGrid5 && guardedKeyDown(this, event, keyDown)) return true;
-  return QWidget::eventFilter(watched, event);
 }
 
 void SmokeScreen::openEditor(int row) {

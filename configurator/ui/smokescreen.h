@@ -7,7 +7,6 @@
 
 class QComboBox;
 class QGroupBox;
-class QKeyEvent;
 class QPushButton;
 class QTabBar;
 
@@ -26,6 +25,26 @@ class SmokeScreen : public ConfigScreen {
  public:
   SmokeScreen(ConfigState& state, ScreenHost& host, QWidget* parent = nullptr);
 
+  // Loads the section of the current tab and fills the zone and device boxes from the open
+  // configuration file.
+  void LoadSmokeTab();
+
+  // The section 1 or 2 the grid shows.
+  int Section() const;
+  // The grid row 1..64 the editor works on; 0 while it is closed.
+  int OpenRow() const { return openRow_; }
+
+  // Handlers.
+  void TabControl1Change();    // loads the section of the current tab into the grid
+  void StringGrid5DblClick();  // double-click and Enter on the grid: open the editor
+  void ComboBox138Change();
+  void Button12Click();  // object save
+  void Button13Click();  // object delete
+  void Button14Click();  // close the editor
+  void Button15Click();  // section save
+  void Button16Click();  // section delete
+
+ private:
   QTabBar* TabControl1 = nullptr;     // "Секция 1", "Секция 2"
   StringGrid* StringGrid5 = nullptr;  // object, zone, output of rows 1 to 64
   QPushButton* Button15 = nullptr;    // section "Сохранить"
@@ -38,34 +57,11 @@ class SmokeScreen : public ConfigScreen {
   QPushButton* Button13 = nullptr;    // object "Удалить"
   QPushButton* Button14 = nullptr;    // object "Выйти"
 
-  // Loads the section of the current tab and fills the zone and device boxes from the open
-  // configuration file.
-  void LoadSmokeTab();
-
-  // The section 1 or 2 the grid shows.
-  int Section() const;
-  // The grid row 1..64 the editor works on; 0 while it is closed.
-  int OpenRow() const { return openRow_; }
-
+  // The boxes' entries: an empty one and zones 1 to 256; the devices of the composition; the
+  // numbers of a device (an empty device disables the box).
   void FillZoneCombo(QComboBox* box);
   void FillDeviceCombo(QComboBox* box);
   static void FillOutputNumberCombo(const QString& device, QComboBox* box);
-
-  // Handlers.
-  void TabControl1Change();  // loads the section of the current tab into the grid
-  void StringGrid5DblClick();
-  bool StringGrid5KeyDown(const QKeyEvent& event);  // true when used
-  void ComboBox138Change();
-  void Button12Click();  // object save
-  void Button13Click();  // object delete
-  void Button14Click();  // close the editor
-  void Button15Click();  // section save
-  void Button16Click();  // section delete
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
   void openEditor(int row);
   void closeEditor();
   void showRefusal(const SmokeSaveRefusal& refusal);

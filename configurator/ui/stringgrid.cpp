@@ -6,7 +6,9 @@
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <utility>
 
+#include "common/guard.h"
 #include "configurator/ui/controls.h"
 
 namespace kalvo {
@@ -71,6 +73,31 @@ class CellDelegate final : public QStyledItemDelegate {
 };
 
 constexpr Qt::ItemFlags kFixedFlags = Qt::ItemIsEnabled;
+
+// Enter on a list, seen before the grid's own handling of the key; a handler that fails leaves
+// the key to the grid.
+class EnterOpens final : public QObject {
+ public:
+  EnterOpens(StringGrid* grid, QWidget* owner, std::function<void()> open)
+      : QObject(grid), owner_(owner), open_(std::move(open)) {}
+
+ protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    bool used = false;
+    guarded(owner_, [&] {
+      open_();
+      used = true;
+    });
+    return used;
+  }
+
+ private:
+  QWidget* owner_;
+  std::function<void()> open_;
+};
 
 }  // namespace
 
@@ -198,6 +225,11 @@ void StringGrid::keyPressEvent(QKeyEvent* event) {
   // While a cell is edited, keys reach the grid only after its editor saw them (Enter, Escape).
   if (state() != EditingState && pressKey(this, event)) return;
   QTableWidget::keyPressEvent(event);
+}
+
+void openRowsWith(StringGrid* grid, QWidget* owner, std::function<void()> open) {
+  QObject::connect(grid, &QAbstractItemView::doubleClicked, owner, guard(owner, open));
+  grid->installEventFilter(new EnterOpens(grid, owner, std::move(open)));
 }
 
 }  // namespace kalvo

@@ -72,4 +72,8 @@ class StringGrid : public QTableWidget {
   bool inKeyPress_ = false;
 };
 
+// A list whose rows open an editor: a double-click on a row and Enter on the grid both run `open`,
+// through the handler guard of `owner` (the screen that shows the list).
+void openRowsWith(StringGrid* grid, QWidget* owner, std::function<void()> open);
+
 }  // namespace kalvo

@@ -220,20 +220,23 @@ TEST_F(WindowTransferTest, F9SendsTheScenariosMadeOnTheScreenInTheMenuTextBank) 
   form.FileOpen1Accept(config);
   const QByteArray file(32768, '\x5A');
   writeBytes(folder.file(QStringLiteral("rus.lng")), file);
-  ScenarioScreen& screen = *form.Scenarios;
+  auto& screen = *child<ScenarioScreen>(form, QStringLiteral("ScenarioScreen"));
   ASSERT_FALSE(screen.HasScenarioModes());
-  const auto choose = [](QComboBox* box, const char* text) {
-    box->setCurrentIndex(box->findText(QString::fromUtf8(text)));
+  // The mode and group or zone (ComboBox19, ComboBox20), then step 1 (ComboBox2, ComboBox11,
+  // ComboBox12, SpinEdit1).
+  const auto choose = [&screen](const char* box, const char* text) {
+    auto* list = child<QComboBox>(screen, QString::fromLatin1(box));
+    list->setCurrentIndex(list->findText(QString::fromUtf8(text)));
   };
-  screen.StringGrid3->setCurrentCell(1, 2);
+  child<StringGrid>(screen, QStringLiteral("StringGrid3"))->setCurrentCell(1, 2);
   screen.StringGrid3DblClick();
-  choose(screen.ComboBox19, "2ПОЖ. В ЗОНЕ");
-  choose(screen.ComboBox20, "СКЛАД");
-  choose(screen.StepDeviceBox(1), "ППКП1");
-  choose(screen.StepNumberBox(1), "03");
-  choose(screen.StepStateBox(1), "ВЫКЛ");
-  screen.StepDelayEdit(1)->setValue(10);
-  screen.Button1->click();
+  choose("ComboBox19", "2ПОЖ. В ЗОНЕ");
+  choose("ComboBox20", "СКЛАД");
+  choose("ComboBox2", "ППКП1");
+  choose("ComboBox11", "03");
+  choose("ComboBox12", "ВЫКЛ");
+  child<QSpinBox>(screen, QStringLiteral("SpinEdit1"))->setValue(10);
+  child<QPushButton>(screen, QStringLiteral("Button1"))->click();
   BlockConsole console;
   EmulatedLine line(3, console);
 

@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QPushButton>
-#include <QTabWidget>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,14 +13,12 @@
 #include "configurator/image/configimage.h"
 #include "configurator/image/encoder/encodersource.h"
 #include "configurator/image/encoder/imageencoder.h"
-#include "configurator/ui/alarmscreen.h"
-#include "configurator/ui/auxdevicesscreen.h"
 #include "configurator/ui/directionsscreen.h"
 #include "configurator/ui/mainwindow.h"
-#include "configurator/ui/outputdevicesscreen.h"
 #include "configurator/ui/scenarioscreen.h"
 #include "configurator/ui/statusbar.h"
 #include "configurator/ui/stringgrid.h"
+#include "tests/configurator/ui/windowchecks.h"
 #include "tests/support/fakeservices.h"
 #include "tests/support/testfiles.h"
 #include "tests/support/widgetcheck.h"
@@ -86,7 +83,33 @@ class DirectionsScreenTest : public ::testing::Test {
     writeBytes(path, cp1251Lines((kComplex + extra).c_str()));
     form.FileOpen1Accept(path);
   }
-  DirectionsScreen& screen() const { return *form.Directions; }
+  DirectionsScreen& screen() const {
+    return *test::child<DirectionsScreen>(form, QStringLiteral("DirectionsScreen"));
+  }
+  // Direction k's controls, found by their names inside its group.
+  static const Names& names(int k) { return kNames[static_cast<std::size_t>(k - 1)]; }
+  QGroupBox* group(int k) const {
+    return test::child<QGroupBox>(screen(), QStringLiteral("GroupBox%1").arg(names(k).group));
+  }
+  QComboBox* comboBox(int k, int number) const {
+    return test::child<QComboBox>(*group(k), QStringLiteral("ComboBox%1").arg(number));
+  }
+  QComboBox* zoneBox(int k) const { return comboBox(k, names(k).zone); }
+  QComboBox* deviceBox(int k, DirectionOutput output) const {
+    return comboBox(k, names(k).zone + 1 + static_cast<int>(output));
+  }
+  QComboBox* numberBox(int k, DirectionOutput output) const {
+    return comboBox(k, names(k).number + static_cast<int>(output));
+  }
+  QComboBox* bduLineBox(int k, int unit) const { return comboBox(k, names(k).zone + 2 + 2 * unit); }
+  QComboBox* bduAddressBox(int k, int unit) const {
+    return comboBox(k, names(k).zone + 3 + 2 * unit);
+  }
+  QPushButton* button(int k, int number) const {
+    return test::child<QPushButton>(*group(k), QStringLiteral("Button%1").arg(number));
+  }
+  QPushButton* saveButton(int k) const { return button(k, names(k).save); }
+  QPushButton* deleteButton(int k) const { return button(k, names(k).erase); }
   // The user picks an item: the list raises its change.
   static void choose(QComboBox* box, const QString& text) {
     const int index = box->findText(text);
@@ -94,14 +117,14 @@ class DirectionsScreenTest : public ::testing::Test {
     ASSERT_TRUE(box->isEnabled()) << box->objectName().toStdString();
     box->setCurrentIndex(index);
   }
-  void chooseZone(int k, int zone) const { screen().ZoneBox(k)->setCurrentIndex(zone); }
+  void chooseZone(int k, int zone) const { zoneBox(k)->setCurrentIndex(zone); }
   void chooseOutput(int k, DirectionOutput output, const QString& device, const QString& number) {
-    choose(screen().DeviceBox(k, output), device);
-    choose(screen().NumberBox(k, output), number);
+    choose(deviceBox(k, output), device);
+    choose(numberBox(k, output), number);
   }
   void chooseBdu(int k, int unit, const QString& line, const QString& address) {
-    choose(screen().BduLineBox(k, unit), line);
-    choose(screen().BduAddressBox(k, unit), address);
+    choose(bduLineBox(k, unit), line);
+    choose(bduAddressBox(k, unit), address);
   }
   // Zone, a launch relay and БДУ 01: what every save needs.
   void fillRequired(int k, int zone, const QString& device, const QString& number) {
@@ -117,9 +140,20 @@ class DirectionsScreenTest : public ::testing::Test {
     }
     return keys;
   }
-  bool stored(int k) const {
-    return !screen().SaveButton(k)->isEnabled() && !screen().ZoneBox(k)->isEnabled();
+  StringGrid* scenarioList() const {
+    return test::child<StringGrid>(form, QStringLiteral("StringGrid3"));
   }
+  // Relay r of panel 1 on the actuator page (CheckBox1..CheckBox8); relay r of relay unit u (1 to
+  // 4) on the additional-device page (CheckBox65 and on, eight a unit).
+  QCheckBox* relayBox(int relay) const {
+    const auto* page = test::child<QWidget>(form, QStringLiteral("OutputDevicesScreen"));
+    return test::child<QCheckBox>(*page, QStringLiteral("CheckBox%1").arg(relay));
+  }
+  QCheckBox* unitRelayBox(int unit, int relay) const {
+    const auto* page = test::child<QWidget>(form, QStringLiteral("AuxDevicesScreen"));
+    return test::child<QCheckBox>(*page, QStringLiteral("CheckBox%1").arg(56 + 8 * unit + relay));
+  }
+  bool stored(int k) const { return !saveButton(k)->isEnabled() && !zoneBox(k)->isEnabled(); }
   QStringList messages() const {
     QStringList texts;
     for (const auto& m : fakeDialogs().messages) texts << m.text;
@@ -134,46 +168,65 @@ class DirectionsScreenTest : public ::testing::Test {
 TEST_F(DirectionsScreenTest, EightGroupsWithTheirNamesInTwoRowsOfFour) {
   for (int k = 1; k <= 8; ++k) {
     SCOPED_TRACE(k);
-    const Names& n = kNames[static_cast<std::size_t>(k - 1)];
-    const auto box = [&](int number) {
-      return test::child<QComboBox>(form, QStringLiteral("ComboBox%1").arg(number));
-    };
-    auto* group = test::child<QGroupBox>(form, QStringLiteral("GroupBox%1").arg(n.group));
-    EXPECT_EQ(group, screen().Group(k));
-    EXPECT_EQ(group->title(), QStringLiteral("НАПРАВЛЕНИЕ %1").arg(k));
-    EXPECT_EQ(box(n.zone), screen().ZoneBox(k));
-    for (const DirectionOutput o : kDirectionOutputs) {
-      const int i = static_cast<int>(o);
-      EXPECT_EQ(box(n.zone + 1 + i), screen().DeviceBox(k, o));
-      EXPECT_EQ(box(n.number + i), screen().NumberBox(k, o));
-    }
-    for (int unit = 1; unit <= 3; ++unit) {
-      EXPECT_EQ(box(n.zone + 2 + 2 * unit), screen().BduLineBox(k, unit));
-      EXPECT_EQ(box(n.zone + 3 + 2 * unit), screen().BduAddressBox(k, unit));
-    }
-    EXPECT_EQ(test::child<QPushButton>(form, QStringLiteral("Button%1").arg(n.save))->text(),
-              QStringLiteral("Сохранить"));
-    EXPECT_EQ(test::child<QPushButton>(form, QStringLiteral("Button%1").arg(n.erase))->text(),
-              QStringLiteral("Удалить"));
+    EXPECT_EQ(group(k)->title(), QStringLiteral("НАПРАВЛЕНИЕ %1").arg(k));
+    EXPECT_EQ(saveButton(k)->text(), QStringLiteral("Сохранить"));
+    EXPECT_EQ(deleteButton(k)->text(), QStringLiteral("Удалить"));
     // Before a configuration is loaded: the zone list and the buttons only.
-    EXPECT_TRUE(screen().ZoneBox(k)->isEnabled());
-    EXPECT_TRUE(screen().SaveButton(k)->isEnabled());
-    EXPECT_TRUE(screen().DeleteButton(k)->isEnabled());
-    EXPECT_FALSE(screen().DeviceBox(k, kLaunch)->isEnabled());
-    EXPECT_FALSE(screen().NumberBox(k, kTechnological)->isEnabled());
-    EXPECT_FALSE(screen().BduAddressBox(k, 3)->isEnabled());
+    EXPECT_TRUE(zoneBox(k)->isEnabled());
+    EXPECT_TRUE(saveButton(k)->isEnabled());
+    EXPECT_TRUE(deleteButton(k)->isEnabled());
+    EXPECT_FALSE(deviceBox(k, kLaunch)->isEnabled());
+    EXPECT_FALSE(numberBox(k, kTechnological)->isEnabled());
+    EXPECT_FALSE(bduAddressBox(k, 3)->isEnabled());
   }
   form.resize(form.minimumSize());
   form.show();
   open("");
-  form.PageControl1->setCurrentWidget(form.TabSheet5);
+  test::showPage(form, "TabSheet5");
   QCoreApplication::processEvents();
-  const auto at = [&](int k) { return screen().Group(k)->mapTo(&screen(), QPoint(0, 0)); };
+  const auto at = [&](int k) { return group(k)->mapTo(&screen(), QPoint(0, 0)); };
   for (int k = 2; k <= 4; ++k) {
     EXPECT_EQ(at(k).y(), at(1).y());
     EXPECT_GT(at(k).x(), at(k - 1).x());
     EXPECT_EQ(at(k + 4).x(), at(k).x());
     EXPECT_GT(at(k + 4).y(), at(k).y());
+  }
+
+  // Each named control is its direction's own: a list shows what the direction stores in its
+  // place, and a delete button erases its direction alone.
+  std::string stored;
+  for (int k = 1; k <= 8; ++k) {
+    stored += QStringLiteral(
+                  "[НАПРАВЛЕНИЕ %1]\nЗОНА=ЗОНА %1\nЗАПУСК=РЕЛЕ 1%1\nРЕЗЕРВ=БРВУ %2%3\n"
+                  "ТЕХНОЛ=СЦЕН 1%1\nБДУ 01=0%1/4%1\nБДУ 02=1%1/5%1\nБДУ 03=2%1/6%1\n")
+                  .arg(k)
+                  .arg((k - 1) % 6 + 1)
+                  .arg(9 - k)
+                  .toStdString();
+  }
+  open(stored);
+  for (int k = 1; k <= 8; ++k) {
+    SCOPED_TRACE(k);
+    const QString d = QString::number(k);
+    EXPECT_EQ(shown(zoneBox(k)), QStringLiteral("ЗОНА ") + d);
+    EXPECT_EQ(shown(deviceBox(k, kLaunch)), QStringLiteral("ППКП1"));
+    EXPECT_EQ(shown(numberBox(k, kLaunch)), kLatinK + d);
+    EXPECT_EQ(shown(deviceBox(k, kReserve)), QStringLiteral("БРВУ%1").arg((k - 1) % 6 + 1));
+    EXPECT_EQ(shown(numberBox(k, kReserve)), kLatinK + QString::number(9 - k));
+    EXPECT_EQ(shown(deviceBox(k, kTechnological)), QStringLiteral("СЦЕН."));
+    EXPECT_EQ(shown(numberBox(k, kTechnological)), "1" + d);
+    for (int unit = 1; unit <= 3; ++unit) {
+      EXPECT_EQ(shown(bduLineBox(k, unit)), QString::number(unit - 1) + d) << unit;
+      EXPECT_EQ(shown(bduAddressBox(k, unit)), QString::number(unit + 3) + d) << unit;
+    }
+  }
+  for (int k = 1; k <= 8; ++k) {
+    SCOPED_TRACE(k);
+    deleteButton(k)->click();
+    EXPECT_TRUE(section(QStringLiteral("НАПРАВЛЕНИЕ %1").arg(k)).isEmpty());
+    if (k < 8) {
+      EXPECT_FALSE(section(QStringLiteral("НАПРАВЛЕНИЕ %1").arg(k + 1)).isEmpty());
+    }
   }
 }
 
@@ -184,9 +237,9 @@ TEST_F(DirectionsScreenTest, PageLaysOutCleanly) {
       "[НАПРАВЛЕНИЕ 2]\nЗОНА=СКЛАД\nЗАПУСК=РЕЛЕ 27\nРЕЗЕРВ=БРВУ 68\nТЕХНОЛ=СЦЕН 05\n"
       "БДУ 01=12/05\nБДУ 02=31/60\nБДУ 03=07/01\n");
   form.show();
-  form.PageControl1->setCurrentWidget(form.TabSheet5);
+  test::showPage(form, "TabSheet5");
   fillRequired(1, 4, QStringLiteral("БРВУ6"), kLatinK + "8");
-  choose(screen().DeviceBox(1, kTechnological), QStringLiteral("СЦЕН."));
+  choose(deviceBox(1, kTechnological), QStringLiteral("СЦЕН."));
   for (const QSize size : {form.minimumSize(), QSize(1300, 800), QSize(1850, 930)}) {
     form.resize(size);
     QCoreApplication::processEvents();
@@ -194,9 +247,9 @@ TEST_F(DirectionsScreenTest, PageLaysOutCleanly) {
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
     test::saveRender(form, QStringLiteral("directions_%1x%2").arg(size.width()).arg(size.height()));
   }
-  test::saveRender(*screen().Group(1), QStringLiteral("direction_entered"));
-  test::saveRender(*screen().Group(2), QStringLiteral("direction_stored"));
-  EXPECT_EQ(form.StatusBar1->PanelText(1),
+  test::saveRender(*group(1), QStringLiteral("direction_entered"));
+  test::saveRender(*group(2), QStringLiteral("direction_stored"));
+  EXPECT_EQ(test::child<StatusBar>(form, QStringLiteral("StatusBar1"))->PanelText(1),
             QStringLiteral("ТОЛЬКО ДЛЯ ПРИБОРОВ ПУ-ПТ ИЛИ ПУ-П С ПРОШИВКОЙ ПТ"));
 }
 
@@ -207,43 +260,41 @@ TEST_F(DirectionsScreenTest, LoaderFillsTheListsAndShowsStoredDirectionsReadOnly
       "БДУ 03=07/60\n");
   for (int k = 1; k <= 8; ++k) {
     SCOPED_TRACE(k);
-    QComboBox* zone = screen().ZoneBox(k);
+    QComboBox* zone = zoneBox(k);
     ASSERT_EQ(zone->count(), 257);
     EXPECT_EQ(zone->itemText(0), QStringLiteral("НЕТ"));
     EXPECT_EQ(zone->itemText(2), QStringLiteral("СКЛАД"));
     EXPECT_EQ(zone->itemText(256), QString());  // an unnamed zone keeps its position
     const QStringList relays = {"",      "ПУ-П ", "ППКП1", "ППКП3", "БРВУ1",
                                 "БРВУ2", "БРВУ3", "БРВУ4", "БРВУ5", "БРВУ6"};
-    EXPECT_EQ(itemsOf(screen().DeviceBox(k, kLaunch)), relays + QStringList{"СЦЕН."});
-    EXPECT_EQ(itemsOf(screen().DeviceBox(k, kReserve)), relays);
-    EXPECT_EQ(itemsOf(screen().DeviceBox(k, kTechnological)), relays + QStringList{"СЦЕН."});
-    EXPECT_EQ(itemsOf(screen().BduLineBox(k, 2)).size(), 1 + 8 + 8 + 8);
-    EXPECT_EQ(itemsOf(screen().BduAddressBox(k, 2)).size(), 61);
-    EXPECT_TRUE(screen().DeleteButton(k)->isEnabled());
+    EXPECT_EQ(itemsOf(deviceBox(k, kLaunch)), relays + QStringList{"СЦЕН."});
+    EXPECT_EQ(itemsOf(deviceBox(k, kReserve)), relays);
+    EXPECT_EQ(itemsOf(deviceBox(k, kTechnological)), relays + QStringList{"СЦЕН."});
+    EXPECT_EQ(itemsOf(bduLineBox(k, 2)).size(), 1 + 8 + 8 + 8);
+    EXPECT_EQ(itemsOf(bduAddressBox(k, 2)).size(), 61);
+    EXPECT_TRUE(deleteButton(k)->isEnabled());
   }
 
   EXPECT_TRUE(stored(2));
-  EXPECT_EQ(shown(screen().ZoneBox(2)), QStringLiteral("СКЛАД"));
-  EXPECT_EQ(shown(screen().DeviceBox(2, kLaunch)), QStringLiteral("ППКП2"));
-  EXPECT_EQ(shown(screen().NumberBox(2, kLaunch)), kLatinK + "7");
-  EXPECT_EQ(shown(screen().DeviceBox(2, kReserve)), QString());
-  EXPECT_EQ(shown(screen().NumberBox(2, kReserve)), QString());
-  EXPECT_EQ(shown(screen().DeviceBox(2, kTechnological)), QStringLiteral("СЦЕН."));
-  EXPECT_EQ(shown(screen().NumberBox(2, kTechnological)), QStringLiteral("05"));
-  EXPECT_EQ(shown(screen().BduLineBox(2, 1)) + "/" + shown(screen().BduAddressBox(2, 1)),
-            QStringLiteral("12/05"));
-  EXPECT_EQ(shown(screen().BduLineBox(2, 2)) + "/" + shown(screen().BduAddressBox(2, 2)), "/");
-  EXPECT_EQ(shown(screen().BduLineBox(2, 3)) + "/" + shown(screen().BduAddressBox(2, 3)),
-            QStringLiteral("07/60"));
-  for (QComboBox* box : screen().Group(2)->findChildren<QComboBox*>()) {
+  EXPECT_EQ(shown(zoneBox(2)), QStringLiteral("СКЛАД"));
+  EXPECT_EQ(shown(deviceBox(2, kLaunch)), QStringLiteral("ППКП2"));
+  EXPECT_EQ(shown(numberBox(2, kLaunch)), kLatinK + "7");
+  EXPECT_EQ(shown(deviceBox(2, kReserve)), QString());
+  EXPECT_EQ(shown(numberBox(2, kReserve)), QString());
+  EXPECT_EQ(shown(deviceBox(2, kTechnological)), QStringLiteral("СЦЕН."));
+  EXPECT_EQ(shown(numberBox(2, kTechnological)), QStringLiteral("05"));
+  EXPECT_EQ(shown(bduLineBox(2, 1)) + "/" + shown(bduAddressBox(2, 1)), QStringLiteral("12/05"));
+  EXPECT_EQ(shown(bduLineBox(2, 2)) + "/" + shown(bduAddressBox(2, 2)), "/");
+  EXPECT_EQ(shown(bduLineBox(2, 3)) + "/" + shown(bduAddressBox(2, 3)), QStringLiteral("07/60"));
+  for (QComboBox* box : group(2)->findChildren<QComboBox*>()) {
     EXPECT_FALSE(box->isEnabled()) << box->objectName().toStdString();
   }
 
   // A free direction: zone "НЕТ", everything but the zone list disabled and empty.
   EXPECT_FALSE(stored(1));
-  EXPECT_EQ(screen().ZoneBox(1)->currentIndex(), 0);
-  for (QComboBox* box : screen().Group(1)->findChildren<QComboBox*>()) {
-    if (box == screen().ZoneBox(1)) continue;
+  EXPECT_EQ(zoneBox(1)->currentIndex(), 0);
+  for (QComboBox* box : group(1)->findChildren<QComboBox*>()) {
+    if (box == zoneBox(1)) continue;
     EXPECT_FALSE(box->isEnabled()) << box->objectName().toStdString();
     EXPECT_EQ(box->currentText(), QString()) << box->objectName().toStdString();
   }
@@ -251,13 +302,13 @@ TEST_F(DirectionsScreenTest, LoaderFillsTheListsAndShowsStoredDirectionsReadOnly
 
 TEST_F(DirectionsScreenTest, ZoneNamesTypedInTheGridAreWrittenBeforeTheGridIsRefilled) {
   open("");
-  form.Alarm->StringGrid1->setCells(1, 3, QStringLiteral("НАСОСНАЯ"));
+  test::zoneGrid(form)->setCells(1, 3, QStringLiteral("НАСОСНАЯ"));
   form.State().ZoneNamesChanged = true;
   screen().DeleteDirection(QStringLiteral("НАПРАВЛЕНИЕ 6"));  // free: erases nothing, reloads
   EXPECT_EQ(IniFile(path).ReadString(QStringLiteral("ЗОНА"), QStringLiteral("3"), QString()),
             QStringLiteral("НАСОСНАЯ"));
-  EXPECT_EQ(form.Alarm->StringGrid1->Cells(1, 3), QStringLiteral("НАСОСНАЯ"));
-  EXPECT_EQ(screen().ZoneBox(6)->itemText(3), QStringLiteral("НАСОСНАЯ"));
+  EXPECT_EQ(test::zoneGrid(form)->Cells(1, 3), QStringLiteral("НАСОСНАЯ"));
+  EXPECT_EQ(zoneBox(6)->itemText(3), QStringLiteral("НАСОСНАЯ"));
   EXPECT_FALSE(form.State().ZoneNamesChanged);
 }
 
@@ -267,46 +318,46 @@ TEST_F(DirectionsScreenTest, ZoneAndDeviceChoicesOpenTheListsAndScenarioRulesHol
     SCOPED_TRACE(k);
     chooseZone(k, 1);
     for (const DirectionOutput o : kDirectionOutputs) {
-      EXPECT_TRUE(screen().DeviceBox(k, o)->isEnabled());
-      EXPECT_FALSE(screen().NumberBox(k, o)->isEnabled());  // until a device is chosen
+      EXPECT_TRUE(deviceBox(k, o)->isEnabled());
+      EXPECT_FALSE(numberBox(k, o)->isEnabled());  // until a device is chosen
     }
-    EXPECT_TRUE(screen().BduLineBox(k, 3)->isEnabled());
-    EXPECT_TRUE(screen().BduAddressBox(k, 3)->isEnabled());
+    EXPECT_TRUE(bduLineBox(k, 3)->isEnabled());
+    EXPECT_TRUE(bduAddressBox(k, 3)->isEnabled());
 
     // A relay: K1..K8, none chosen yet.
-    choose(screen().DeviceBox(k, kReserve), QStringLiteral("БРВУ3"));
-    QComboBox* reserveNumber = screen().NumberBox(k, kReserve);
+    choose(deviceBox(k, kReserve), QStringLiteral("БРВУ3"));
+    QComboBox* reserveNumber = numberBox(k, kReserve);
     EXPECT_TRUE(reserveNumber->isEnabled());
     EXPECT_EQ(itemsOf(reserveNumber).size(), 8);
     EXPECT_EQ(itemsOf(reserveNumber).first(), kLatinK + "1");
     EXPECT_EQ(reserveNumber->currentText(), QString());
 
     // A launch scenario: 01..64; the reserve may only be a scenario, its number is emptied.
-    choose(screen().DeviceBox(k, kLaunch), QStringLiteral("СЦЕН."));
-    EXPECT_EQ(itemsOf(screen().NumberBox(k, kLaunch)).size(), 64);
-    EXPECT_EQ(itemsOf(screen().NumberBox(k, kLaunch)).last(), QStringLiteral("64"));
-    EXPECT_EQ(itemsOf(screen().DeviceBox(k, kReserve)), QStringList({"", "СЦЕН."}));
-    EXPECT_EQ(screen().DeviceBox(k, kReserve)->currentIndex(), 0);
+    choose(deviceBox(k, kLaunch), QStringLiteral("СЦЕН."));
+    EXPECT_EQ(itemsOf(numberBox(k, kLaunch)).size(), 64);
+    EXPECT_EQ(itemsOf(numberBox(k, kLaunch)).last(), QStringLiteral("64"));
+    EXPECT_EQ(itemsOf(deviceBox(k, kReserve)), QStringList({"", "СЦЕН."}));
+    EXPECT_EQ(deviceBox(k, kReserve)->currentIndex(), 0);
     EXPECT_TRUE(itemsOf(reserveNumber).isEmpty());
-    EXPECT_EQ(itemsOf(screen().DeviceBox(k, kTechnological)).last(), QStringLiteral("СЦЕН."));
+    EXPECT_EQ(itemsOf(deviceBox(k, kTechnological)).last(), QStringLiteral("СЦЕН."));
     chooseOutput(k, kReserve, QStringLiteral("СЦЕН."), QStringLiteral("02"));
 
     // Back to a relay launch: the reserve takes its relays back and loses its scenario.
-    choose(screen().DeviceBox(k, kLaunch), QStringLiteral("ПУ-П "));
-    EXPECT_EQ(itemsOf(screen().DeviceBox(k, kReserve)).last(), QStringLiteral("БРВУ6"));
-    EXPECT_EQ(screen().DeviceBox(k, kReserve)->currentIndex(), 0);
+    choose(deviceBox(k, kLaunch), QStringLiteral("ПУ-П "));
+    EXPECT_EQ(itemsOf(deviceBox(k, kReserve)).last(), QStringLiteral("БРВУ6"));
+    EXPECT_EQ(deviceBox(k, kReserve)->currentIndex(), 0);
     EXPECT_FALSE(reserveNumber->isEnabled());
 
     // The empty device closes its number list.
-    choose(screen().DeviceBox(k, kLaunch), QString());
-    EXPECT_FALSE(screen().NumberBox(k, kLaunch)->isEnabled());
+    choose(deviceBox(k, kLaunch), QString());
+    EXPECT_FALSE(numberBox(k, kLaunch)->isEnabled());
 
     // "НЕТ" closes and empties the group.
     chooseOutput(k, kTechnological, QStringLiteral("ППКП3"), kLatinK + "4");
     chooseBdu(k, 2, QStringLiteral("34"), QStringLiteral("60"));
     chooseZone(k, 0);
-    for (QComboBox* box : screen().Group(k)->findChildren<QComboBox*>()) {
-      if (box == screen().ZoneBox(k)) continue;
+    for (QComboBox* box : group(k)->findChildren<QComboBox*>()) {
+      if (box == zoneBox(k)) continue;
       EXPECT_FALSE(box->isEnabled()) << box->objectName().toStdString();
       EXPECT_EQ(box->currentText(), QString()) << box->objectName().toStdString();
     }
@@ -316,29 +367,29 @@ TEST_F(DirectionsScreenTest, ZoneAndDeviceChoicesOpenTheListsAndScenarioRulesHol
 
 TEST_F(DirectionsScreenTest, SaveWritesReloadsThePagesAndRemindsOnceOfTheScenarios) {
   open("[РЕЛЕ 13]\nРЕЖИМ=ПОЖАР\nКОНТРОЛЬ=1\n");
-  EXPECT_TRUE(form.OutputDevices->Box(1, 3)->isChecked());
-  EXPECT_FALSE(form.AuxDevices->UnitBox(2, 7)->isChecked());
+  EXPECT_TRUE(relayBox(3)->isChecked());
+  EXPECT_FALSE(unitRelayBox(2, 7)->isChecked());
 
   // Relays: launch of panel 1, reserve of relay unit 2.
   fillRequired(1, 2, QStringLiteral("ППКП1"), kLatinK + "3");
   chooseOutput(1, kReserve, QStringLiteral("БРВУ2"), kLatinK + "7");
   // БДУ 02 with a line but no address is left out.
-  choose(screen().BduLineBox(1, 2), QStringLiteral("31"));
-  screen().SaveButton(1)->click();
+  choose(bduLineBox(1, 2), QStringLiteral("31"));
+  saveButton(1)->click();
   EXPECT_TRUE(fakeDialogs().messages.empty());
   EXPECT_EQ(section(QStringLiteral("НАПРАВЛЕНИЕ 1")),
             QStringList({"ЗОНА=СКЛАД", "ЗАПУСК=РЕЛЕ 13", "РЕЗЕРВ=БРВУ 27", "БДУ 01=12/05"}));
   EXPECT_EQ(section(QStringLiteral("РЕЛЕ 13")),
             QStringList({"РЕЖИМ=2 В ЗОНЕ", "КОНТРОЛЬ=1", "ЗОНА=СКЛАД", "ЗАДЕРЖКА=30", "ИМПУЛЬС=1",
                          "ТУШЕНИЕ=1"}));
-  EXPECT_TRUE(form.AuxDevices->UnitBox(2, 7)->isChecked());
+  EXPECT_TRUE(unitRelayBox(2, 7)->isChecked());
   EXPECT_TRUE(stored(1));
-  EXPECT_EQ(shown(screen().NumberBox(1, kReserve)), kLatinK + "7");
+  EXPECT_EQ(shown(numberBox(1, kReserve)), kLatinK + "7");
 
   // Scenarios: one reminder for two of them; zone 1 gives ГРУППА/ЗОНА 0.
   fillRequired(3, 1, QStringLiteral("СЦЕН."), QStringLiteral("05"));
   chooseOutput(3, kTechnological, QStringLiteral("СЦЕН."), QStringLiteral("07"));
-  screen().SaveButton(3)->click();
+  saveButton(3)->click();
   ASSERT_EQ(fakeDialogs().messages.size(), 1u);
   EXPECT_EQ(fakeDialogs().messages[0].text,
             QStringLiteral("Не забудьте сконфигурировать выбранные сценарии"));
@@ -346,9 +397,10 @@ TEST_F(DirectionsScreenTest, SaveWritesReloadsThePagesAndRemindsOnceOfTheScenari
   EXPECT_EQ(fakeDialogs().messages[0].icon, MsgIcon::Information);
   EXPECT_EQ(section(QStringLiteral("СЦЕНАРИЙ 05")),
             QStringList({"РЕЖИМ=7", "ТУШЕНИЕ=3", "ГРУППА/ЗОНА=0"}));
-  EXPECT_EQ(form.Scenarios->StringGrid3->Cells(3, 5), QStringLiteral("  П.Т."));
-  EXPECT_EQ(form.Scenarios->StringGrid3->Cells(2, 7), QStringLiteral("ВХОД"));
-  EXPECT_TRUE(form.Scenarios->HasScenarioModes());
+  EXPECT_EQ(scenarioList()->Cells(3, 5), QStringLiteral("  П.Т."));
+  EXPECT_EQ(scenarioList()->Cells(2, 7), QStringLiteral("ВХОД"));
+  EXPECT_TRUE(
+      test::child<ScenarioScreen>(form, QStringLiteral("ScenarioScreen"))->HasScenarioModes());
   EXPECT_TRUE(stored(3));
 }
 
@@ -361,9 +413,10 @@ TEST_F(DirectionsScreenTest, ReminderComesBeforeOrAfterTheReloadByDirection) {
     fakeDialogs().onMessage = [&](const test::ShownMessage&) { reloaded = stored(k); };
     fillRequired(k, (k - 1) % 4 + 1, QStringLiteral("СЦЕН."),
                  QStringLiteral("%1").arg(k, 2, 10, QChar(u'0')));
-    screen().SaveButton(k)->click();
+    saveButton(k)->click();
     ASSERT_EQ(fakeDialogs().messages.size(), static_cast<std::size_t>(k));
     EXPECT_EQ(reloaded, k <= 3);
+    EXPECT_TRUE(stored(k));
   }
 }
 
@@ -372,7 +425,7 @@ TEST_F(DirectionsScreenTest, RefusedSaveShowsWhyAndLeavesTheFilesAsTheyWere) {
   open("[НАПРАВЛЕНИЕ 8]\nЗОНА=КРЫША\nЗАПУСК=БРВУ 11\nБДУ 01=01/01\n");
   const QByteArray config = readBytes(path);
   const QByteArray table = readBytes(dir.file(QStringLiteral("tower.tb0")));
-  form.Alarm->StringGrid1->setCells(1, 9, QStringLiteral("НАСОСНАЯ"));
+  test::zoneGrid(form)->setCells(1, 9, QStringLiteral("НАСОСНАЯ"));
   form.State().ZoneNamesChanged = true;
 
   struct Case {
@@ -385,7 +438,7 @@ TEST_F(DirectionsScreenTest, RefusedSaveShowsWhyAndLeavesTheFilesAsTheyWere) {
       {"no launch number",
        [&] {
          chooseZone(1, 2);
-         choose(screen().DeviceBox(1, kLaunch), QStringLiteral("ПУ-П "));
+         choose(deviceBox(1, kLaunch), QStringLiteral("ПУ-П "));
          chooseBdu(1, 1, QStringLiteral("01"), QStringLiteral("01"));
        },
        "Не заполнены обязательные поля"},
@@ -393,7 +446,7 @@ TEST_F(DirectionsScreenTest, RefusedSaveShowsWhyAndLeavesTheFilesAsTheyWere) {
        [&] {
          chooseZone(1, 2);
          chooseOutput(1, kLaunch, QStringLiteral("ПУ-П "), kLatinK + "1");
-         choose(screen().BduLineBox(1, 1), QStringLiteral("01"));
+         choose(bduLineBox(1, 1), QStringLiteral("01"));
        },
        "Не заполнены обязательные поля"},
       {"zone 256", [&] { fillRequired(1, 256, QStringLiteral("ПУ-П "), kLatinK + "1"); },
@@ -405,7 +458,7 @@ TEST_F(DirectionsScreenTest, RefusedSaveShowsWhyAndLeavesTheFilesAsTheyWere) {
     SCOPED_TRACE(c.name);
     fakeDialogs().reset();
     c.fill();
-    screen().SaveButton(1)->click();
+    saveButton(1)->click();
     ASSERT_EQ(fakeDialogs().messages.size(), 1u);
     EXPECT_TRUE(fakeDialogs().messages[0].text.contains(QString::fromUtf8(c.says)))
         << fakeDialogs().messages[0].text.toStdString();
@@ -424,27 +477,27 @@ TEST_F(DirectionsScreenTest, DeleteErasesWhatTheDirectionNamesAndReloadsThePages
   open(
       "[НАПРАВЛЕНИЕ 2]\nЗОНА=СКЛАД\nЗАПУСК=РЕЛЕ 13\nТЕХНОЛ=СЦЕН 04\nБДУ 01=12/05\n"
       "[РЕЛЕ 13]\nРЕЖИМ=2 В ЗОНЕ\nКОНТРОЛЬ=1\n[СЦЕНАРИЙ 04]\nРЕЖИМ=7\nТУШЕНИЕ=2\n");
-  EXPECT_TRUE(form.OutputDevices->Box(1, 3)->isChecked());
-  EXPECT_EQ(form.Scenarios->StringGrid3->Cells(3, 4), QStringLiteral("  П.Т."));
+  EXPECT_TRUE(relayBox(3)->isChecked());
+  EXPECT_EQ(scenarioList()->Cells(3, 4), QStringLiteral("  П.Т."));
   ASSERT_TRUE(stored(2));
-  screen().DeleteButton(2)->click();
+  deleteButton(2)->click();
   EXPECT_TRUE(fakeDialogs().messages.empty());
   const QStringList sections = IniFile(path).ReadSections();
   EXPECT_FALSE(sections.contains(QStringLiteral("НАПРАВЛЕНИЕ 2")));
   EXPECT_FALSE(sections.contains(QStringLiteral("РЕЛЕ 13")));
   EXPECT_FALSE(sections.contains(QStringLiteral("СЦЕНАРИЙ 04")));
-  EXPECT_FALSE(form.OutputDevices->Box(1, 3)->isChecked());
-  EXPECT_EQ(form.Scenarios->StringGrid3->Cells(3, 4), QString());
+  EXPECT_FALSE(relayBox(3)->isChecked());
+  EXPECT_EQ(scenarioList()->Cells(3, 4), QString());
   EXPECT_FALSE(stored(2));
-  EXPECT_EQ(screen().ZoneBox(2)->currentIndex(), 0);
+  EXPECT_EQ(zoneBox(2)->currentIndex(), 0);
 
   // A free direction erases nothing and still shows the file as it is now on every page.
   IniFile(path).WriteString(QStringLiteral("РЕЛЕ 15"), QStringLiteral("РЕЖИМ"),
                             QStringLiteral("ПОЖАР"));
   const QByteArray before = readBytes(path);
-  screen().DeleteButton(5)->click();
+  deleteButton(5)->click();
   EXPECT_EQ(readBytes(path), before);
-  EXPECT_TRUE(form.OutputDevices->Box(1, 5)->isChecked());
+  EXPECT_TRUE(relayBox(5)->isChecked());
 }
 
 // Directions entered on the screen reach the console's image as the encoder tests expect them.
@@ -454,11 +507,11 @@ TEST_F(DirectionsScreenTest, DirectionsMadeHereReachTheImage) {
   chooseOutput(1, kReserve, QStringLiteral("БРВУ2"), kLatinK + "7");
   chooseOutput(1, kTechnological, QStringLiteral("СЦЕН."), QStringLiteral("05"));
   chooseBdu(1, 3, QStringLiteral("07"), QStringLiteral("60"));
-  screen().SaveButton(1)->click();
+  saveButton(1)->click();
   fillRequired(3, 4, QStringLiteral("СЦЕН."), QStringLiteral("01"));
   chooseOutput(3, kReserve, QStringLiteral("СЦЕН."), QStringLiteral("02"));
   chooseBdu(3, 1, QStringLiteral("01"), QStringLiteral("01"));
-  screen().SaveButton(3)->click();
+  saveButton(3)->click();
   ASSERT_EQ(fakeDialogs().messages.size(), 2u);  // the reminders
 
   ConfigImage image;

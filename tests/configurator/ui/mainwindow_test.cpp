@@ -226,10 +226,10 @@ TEST_F(MainWindowTest, GridsCarryTheirHeadingsAndLabels) {
   EXPECT_EQ(details->RowCount(), 512);
 
   const QStringList stepHeads = {" ШАГ", " ПРИБОР", "РЕЛЕ/АДР.", " СОСТОЯНИЕ", "ЗАДЕРЖ."};
-  for (int col = 0; col < 5; ++col)
-    EXPECT_EQ(form.Scenarios->StringGrid4->Cells(col, 0), stepHeads[col]);
-  EXPECT_EQ(form.Scenarios->StringGrid4->Cells(0, 1), QStringLiteral("01"));
-  EXPECT_EQ(form.Scenarios->StringGrid4->Cells(0, 15), QStringLiteral("15"));
+  const auto* steps = test::child<StringGrid>(form, QStringLiteral("StringGrid4"));
+  for (int col = 0; col < 5; ++col) EXPECT_EQ(steps->Cells(col, 0), stepHeads[col]);
+  EXPECT_EQ(steps->Cells(0, 1), QStringLiteral("01"));
+  EXPECT_EQ(steps->Cells(0, 15), QStringLiteral("15"));
 
   // Each composition row: button caption and hint, a box offering "НЕТ" and "-8" that also
   // takes typed text.
@@ -679,7 +679,8 @@ TEST_F(MainWindowTest, EachScreenSitsOnItsTabAndOpenLoadsThemInOrder) {
     ASSERT_NE(screen, nullptr);
     EXPECT_TRUE(page->isAncestorOf(screen)) << screen->objectName().toStdString();
   }
-  EXPECT_TRUE(form.TabSheet4->isAncestorOf(form.Scenarios->StringGrid4));
+  EXPECT_TRUE(
+      form.TabSheet4->isAncestorOf(test::child<StringGrid>(form, QStringLiteral("StringGrid4"))));
 
   openGiven(QStringLiteral("tower.cnf"), kTower);
   const QStringList screensInOrder = {"actuators", "additional devices", "extinguishing",

@@ -5,12 +5,11 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTabWidget>
 #include <QTest>
+#include <array>
 #include <string>
 
 #include "common/inifile.h"
-#include "configurator/ui/alarmscreen.h"
 #include "configurator/ui/mainwindow.h"
 #include "configurator/ui/scenarioscreen.h"
 #include "configurator/ui/stringgrid.h"
@@ -33,6 +32,30 @@ constexpr const char* kComplex =
     "[ПРИБОРЫ]\nПУ-П=-8\nППКП1=-4\nППКП2=НЕТ\n"
     "[ЗОНА]\n1=ВХОД\n2=СКЛАД\n3=СКЛАД\n4=ТАМБУР\n";
 
+// The names of step k's device, number and state boxes (ComboBox<n>); its delay is SpinEdit<k>.
+struct StepNames {
+  int device;
+  int number;
+  int state;
+};
+constexpr std::array<StepNames, 15> kStepNames = {{
+    {2, 11, 12},
+    {13, 14, 15},
+    {16, 17, 18},
+    {21, 22, 23},
+    {24, 25, 26},
+    {27, 28, 29},
+    {30, 31, 32},
+    {33, 34, 35},
+    {36, 37, 38},
+    {39, 40, 41},
+    {42, 43, 44},
+    {45, 46, 47},
+    {48, 49, 50},
+    {51, 52, 53},
+    {54, 55, 56},
+}};
+
 class ScenarioScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -48,14 +71,34 @@ class ScenarioScreenTest : public ::testing::Test {
     writeBytes(path, cp1251Lines((kComplex + scenarios).c_str()));
     form.FileOpen1Accept(path);
   }
-  ScenarioScreen& screen() const { return *form.Scenarios; }
-  StringGrid* list() const { return form.Scenarios->StringGrid3; }
-  bool editorOpen() const { return !screen().GroupBox21->isHidden(); }
+  ScenarioScreen& screen() const {
+    return *test::child<ScenarioScreen>(form, QStringLiteral("ScenarioScreen"));
+  }
+  template <class T>
+  T* find(const QString& name) const {
+    return test::child<T>(screen(), name);
+  }
+  QComboBox* comboBox(int number) const {
+    return find<QComboBox>(QStringLiteral("ComboBox%1").arg(number));
+  }
+  StringGrid* list() const { return find<StringGrid>(QStringLiteral("StringGrid3")); }
+  QComboBox* modeBox() const { return comboBox(19); }
+  QComboBox* groupZoneBox() const { return comboBox(20); }
+  // Button1 "Сохранить", Button2 "Удалить", Button3 "Выйти".
+  void click(int button) const {
+    find<QPushButton>(QStringLiteral("Button%1").arg(button))->click();
+  }
+  QGroupBox* editor() const { return find<QGroupBox>(QStringLiteral("GroupBox21")); }
+  bool editorOpen() const { return !editor()->isHidden(); }
   void openRow(int n) const {
     list()->setCurrentCell(1, n);
     screen().StringGrid3DblClick();
   }
-  QComboBox* device(int k) const { return screen().StepDeviceBox(k); }
+  static const StepNames& names(int k) { return kStepNames[static_cast<std::size_t>(k - 1)]; }
+  QComboBox* device(int k) const { return comboBox(names(k).device); }
+  QComboBox* number(int k) const { return comboBox(names(k).number); }
+  QComboBox* state(int k) const { return comboBox(names(k).state); }
+  QSpinBox* delay(int k) const { return find<QSpinBox>(QStringLiteral("SpinEdit%1").arg(k)); }
 
   // "key=value" of every key of [СЦЕНАРИЙ nn], in file order.
   QStringList section(int n) const {
@@ -79,9 +122,8 @@ class ScenarioScreenTest : public ::testing::Test {
       return box->currentIndex() < 0 ? box->placeholderText() : box->currentText();
     };
     if (device(k)->isHidden()) return QStringLiteral("-");
-    if (screen().StepNumberBox(k)->isHidden()) return QLatin1Char('[') + text(device(k)) + ']';
-    return text(device(k)) + '/' + text(screen().StepNumberBox(k)) + '/' +
-           text(screen().StepStateBox(k)) + '/' + screen().StepDelayEdit(k)->text();
+    if (number(k)->isHidden()) return QLatin1Char('[') + text(device(k)) + ']';
+    return text(device(k)) + '/' + text(number(k)) + '/' + text(state(k)) + '/' + delay(k)->text();
   }
   QStringList shownSteps() const {
     QStringList steps;
@@ -90,8 +132,7 @@ class ScenarioScreenTest : public ::testing::Test {
   }
   // Whether the user can change step k's number, state and delay.
   bool stepEditable(int k) const {
-    return screen().StepNumberBox(k)->isEnabled() && screen().StepStateBox(k)->isEnabled() &&
-           screen().StepDelayEdit(k)->isEnabled();
+    return number(k)->isEnabled() && state(k)->isEnabled() && delay(k)->isEnabled();
   }
 
   test::TempFolder dir;
@@ -126,15 +167,15 @@ TEST_F(ScenarioScreenTest, AFileWithoutScenariosShowsNumbersOnlyAndAnEmptyEditor
   QTest::keyClick(list(), Qt::Key_Return);
   ASSERT_TRUE(editorOpen());
   EXPECT_EQ(screen().OpenScenario(), 12);
-  EXPECT_EQ(screen().GroupBox21->title(), QStringLiteral("Сценарий 12"));
-  EXPECT_EQ(screen().ComboBox19->currentIndex(), 0);
-  EXPECT_FALSE(screen().ComboBox20->isEnabled());
-  EXPECT_EQ(screen().ComboBox20->currentText(), QString());
+  EXPECT_EQ(editor()->title(), QStringLiteral("Сценарий 12"));
+  EXPECT_EQ(modeBox()->currentIndex(), 0);
+  EXPECT_FALSE(groupZoneBox()->isEnabled());
+  EXPECT_EQ(groupZoneBox()->currentText(), QString());
   EXPECT_EQ(shownSteps(), steps({}));
 
   // A double click opens the row clicked, also on its number.
   form.show();
-  form.PageControl1->setCurrentWidget(form.TabSheet4);
+  test::showPage(form, "TabSheet4");
   for (const int col : {2, 0}) {
     const int n = 5 + col;
     const QRect cell = list()->visualRect(list()->model()->index(n - 1, col));
@@ -182,27 +223,27 @@ TEST_F(ScenarioScreenTest, EditedScenarioIsSavedKeyByKeyAndTheRowFollows) {
       "[СЦЕНАРИЙ 05]\nРЕЖИМ=6\nГРУППА/ЗОНА=0\nСЕКЦИЯ=1/07\n"
       "ШАГ 01=ППКП1/03/ВЫКЛ/010\nШАГ 02=БКА12/45/ВКЛ /000\n");
   openRow(5);
-  EXPECT_EQ(screen().ComboBox19->currentText(), QStringLiteral("ПОЖАР В ЗОНЕ"));
-  EXPECT_EQ(screen().ComboBox20->currentText(), QStringLiteral("ВХОД"));
+  EXPECT_EQ(modeBox()->currentText(), QStringLiteral("ПОЖАР В ЗОНЕ"));
+  EXPECT_EQ(groupZoneBox()->currentText(), QStringLiteral("ВХОД"));
   EXPECT_EQ(shownSteps(), steps({"ППКП1/03/ВЫКЛ/10", "БКА12/45/ВКЛ /0", "[]"}));
   EXPECT_TRUE(stepEditable(1) && stepEditable(2));
 
-  choose(screen().ComboBox19, QStringLiteral("ПОЖАР В ГРУППЕ"));
-  EXPECT_EQ(screen().ComboBox20->count(), 8);
-  EXPECT_EQ(screen().ComboBox20->currentText(), QStringLiteral("1"));
-  choose(screen().ComboBox20, QStringLiteral("3"));
-  choose(screen().StepStateBox(2), QStringLiteral("ВЫКЛ"));
+  choose(modeBox(), QStringLiteral("ПОЖАР В ГРУППЕ"));
+  EXPECT_EQ(groupZoneBox()->count(), 8);
+  EXPECT_EQ(groupZoneBox()->currentText(), QStringLiteral("1"));
+  choose(groupZoneBox(), QStringLiteral("3"));
+  choose(state(2), QStringLiteral("ВЫКЛ"));
   choose(device(3), QStringLiteral("БРВУ6"));
   EXPECT_EQ(shown(3), QStringLiteral("БРВУ6/01/ВКЛ /0"));
-  EXPECT_EQ(screen().StepNumberBox(3)->count(), 8);
+  EXPECT_EQ(number(3)->count(), 8);
   EXPECT_EQ(shown(4), QStringLiteral("[]"));
-  choose(screen().StepNumberBox(3), QStringLiteral("08"));
-  screen().StepDelayEdit(3)->setValue(255);
+  choose(number(3), QStringLiteral("08"));
+  delay(3)->setValue(255);
   choose(device(4), QStringLiteral("БКА08"));
-  EXPECT_EQ(screen().StepNumberBox(4)->count(), 60);
-  choose(screen().StepNumberBox(4), QStringLiteral("60"));
+  EXPECT_EQ(number(4)->count(), 60);
+  choose(number(4), QStringLiteral("60"));
 
-  screen().Button1->click();
+  click(1);
   EXPECT_EQ(section(5), QStringList({"РЕЖИМ=4", "ГРУППА/ЗОНА=2", "СЕКЦИЯ=1/07",
                                      "ШАГ 01=ППКП1/03/ВЫКЛ/010", "ШАГ 02=БКА12/45/ВЫКЛ/000",
                                      "ШАГ 03=БРВУ6/08/ВКЛ /255", "ШАГ 04=БКА08/60/ВКЛ /000"}));
@@ -211,12 +252,12 @@ TEST_F(ScenarioScreenTest, EditedScenarioIsSavedKeyByKeyAndTheRowFollows) {
 
   // Opened again, it shows what was saved; a mode of 1 to 3 drops the group.
   openRow(5);
-  EXPECT_EQ(screen().ComboBox20->currentText(), QStringLiteral("3"));
+  EXPECT_EQ(groupZoneBox()->currentText(), QStringLiteral("3"));
   EXPECT_EQ(shown(4), QStringLiteral("БКА08/60/ВКЛ /0"));
-  choose(screen().ComboBox19, QStringLiteral("ДВА ПОЖАРА"));
-  EXPECT_FALSE(screen().ComboBox20->isEnabled());
+  choose(modeBox(), QStringLiteral("ДВА ПОЖАРА"));
+  EXPECT_FALSE(groupZoneBox()->isEnabled());
   EXPECT_EQ(shown(4), QStringLiteral("БКА08/60/ВКЛ /0"));
-  screen().Button1->click();
+  click(1);
   EXPECT_EQ(section(5).mid(0, 2), QStringList({"РЕЖИМ=3", "СЕКЦИЯ=1/07"}));
   EXPECT_EQ(section(5).size(), 6);
   EXPECT_EQ(row(5), QStringList({"ДВА ПОЖАРА", "", "  Д.У."}));
@@ -228,7 +269,7 @@ TEST_F(ScenarioScreenTest, StepsAfterAGapAreNotShownAndTheNextSaveDropsThem) {
       "ШАГ 04=ПУ-П /04/ВКЛ /000\nШАГ 09=ПУ-П /05/ВКЛ /000\n");
   openRow(1);
   EXPECT_EQ(shownSteps(), steps({"ПУ-П /01/ВКЛ /5", "ПУ-П /02/ВКЛ /0", "[]"}));
-  screen().Button1->click();
+  click(1);
   EXPECT_EQ(section(1),
             QStringList({"РЕЖИМ=2", "ШАГ 01=ПУ-П /01/ВКЛ /005", "ШАГ 02=ПУ-П /02/ВКЛ /000"}));
 }
@@ -247,12 +288,11 @@ TEST_F(ScenarioScreenTest, StepFifteenIsShownReadOnlyAndKeptUntilStepFourteenEmp
   openRow(30);
   EXPECT_EQ(shown(15), QStringLiteral("ПУ-П /08/ВЫКЛ/150"));
   for (QWidget* control :
-       std::initializer_list<QWidget*>{device(15), screen().StepNumberBox(15),
-                                       screen().StepStateBox(15), screen().StepDelayEdit(15)}) {
+       std::initializer_list<QWidget*>{device(15), number(15), state(15), delay(15)}) {
     EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
   }
   EXPECT_TRUE(device(14)->isEnabled() && stepEditable(14));
-  screen().Button1->click();
+  click(1);
   EXPECT_EQ(readBytes(path), before);
 
   // Another device in step 14 leaves step 15 as it was; the empty entry empties it.
@@ -260,14 +300,14 @@ TEST_F(ScenarioScreenTest, StepFifteenIsShownReadOnlyAndKeptUntilStepFourteenEmp
   choose(device(14), QStringLiteral("ППКП1"));
   EXPECT_EQ(shown(15), QStringLiteral("ПУ-П /08/ВЫКЛ/150"));
   EXPECT_FALSE(stepEditable(15));
-  screen().Button1->click();
+  click(1);
   EXPECT_EQ(section(30).mid(14),
             QStringList({"ШАГ 14=ППКП1/01/ВКЛ /000", "ШАГ 15=ПУ-П /08/ВЫКЛ/150"}));
   openRow(30);
   choose(device(14), QString());
   EXPECT_EQ(shown(14), QStringLiteral("[]"));
   EXPECT_EQ(shown(15), QStringLiteral("-"));
-  screen().Button1->click();
+  click(1);
   EXPECT_EQ(section(30).size(), 14);
   EXPECT_EQ(section(30).back(), QStringLiteral("ШАГ 13=ПУ-П /06/ВЫКЛ/130"));
 }
@@ -279,7 +319,7 @@ TEST_F(ScenarioScreenTest, GroupOrZoneIsChosenByItsStoredIndexNotByItsName) {
       "[СЦЕНАРИЙ 05]\nРЕЖИМ=4\n[СЦЕНАРИЙ 06]\nРЕЖИМ=5\nГРУППА/ЗОНА=6\n"
       "[СЦЕНАРИЙ 07]\nРЕЖИМ=4\nГРУППА/ЗОНА=12\n");
   // Zone 4 renamed on the alarm screen and not yet written.
-  form.Alarm->StringGrid1->setCells(1, 4, QStringLiteral("ШЛЮЗ"));
+  test::zoneGrid(form)->setCells(1, 4, QStringLiteral("ШЛЮЗ"));
   EXPECT_EQ(row(2), QStringList({"2ПОЖ. В ЗОНЕ", "ТАМБУР", ""}));
 
   struct Case {
@@ -297,15 +337,15 @@ TEST_F(ScenarioScreenTest, GroupOrZoneIsChosenByItsStoredIndexNotByItsName) {
     SCOPED_TRACE(c.scenario);
     const QStringList stored = section(c.scenario);
     openRow(c.scenario);
-    EXPECT_EQ(screen().ComboBox20->currentIndex(), c.entry);
-    EXPECT_EQ(screen().ComboBox20->currentText(), c.text);
-    screen().Button1->click();
+    EXPECT_EQ(groupZoneBox()->currentIndex(), c.entry);
+    EXPECT_EQ(groupZoneBox()->currentText(), c.text);
+    click(1);
     EXPECT_EQ(section(c.scenario), stored);
   }
-  EXPECT_EQ(screen().ComboBox20->count(), 8);
+  EXPECT_EQ(groupZoneBox()->count(), 8);
   openRow(1);
-  EXPECT_EQ(screen().ComboBox20->count(), 256);
-  screen().Button3->click();
+  EXPECT_EQ(groupZoneBox()->count(), 256);
+  click(3);
   EXPECT_EQ(row(2), QStringList({"2ПОЖ. В ЗОНЕ", "ШЛЮЗ", ""}));
 
   // A stored value that names no entry shows as the list shows it and stays unless changed.
@@ -314,14 +354,14 @@ TEST_F(ScenarioScreenTest, GroupOrZoneIsChosenByItsStoredIndexNotByItsName) {
     SCOPED_TRACE(n);
     const QStringList stored = section(n);
     openRow(n);
-    EXPECT_EQ(screen().ComboBox20->currentIndex(), -1);
-    EXPECT_EQ(screen().ComboBox20->placeholderText(), list()->Cells(2, n));
-    screen().Button1->click();
+    EXPECT_EQ(groupZoneBox()->currentIndex(), -1);
+    EXPECT_EQ(groupZoneBox()->placeholderText(), list()->Cells(2, n));
+    click(1);
     EXPECT_EQ(section(n), stored);
   }
   openRow(5);
-  choose(screen().ComboBox20, QStringLiteral("2"));
-  screen().Button1->click();
+  choose(groupZoneBox(), QStringLiteral("2"));
+  click(1);
   EXPECT_EQ(section(5), QStringList({"РЕЖИМ=4", "ГРУППА/ЗОНА=1"}));
 }
 
@@ -340,9 +380,9 @@ TEST_F(ScenarioScreenTest, AStepTheListCannotShowIsKeptAsStoredUntilItsDeviceIsC
   EXPECT_TRUE(stepEditable(3));
   EXPECT_TRUE(device(1)->toolTip().contains(QStringLiteral("ПУ-П /01/ВКЛ /0x5")));
   EXPECT_TRUE(device(2)->toolTip().contains(QStringLiteral("ППКП2")));
-  EXPECT_FALSE(screen().StringGrid4->item(1, 0)->toolTip().isEmpty());
+  EXPECT_FALSE(find<StringGrid>(QStringLiteral("StringGrid4"))->item(1, 0)->toolTip().isEmpty());
   EXPECT_TRUE(device(3)->toolTip().isEmpty());
-  screen().Button1->click();
+  click(1);
   EXPECT_EQ(readBytes(path), before);
 
   // Choosing a device makes it an ordinary step.
@@ -351,8 +391,8 @@ TEST_F(ScenarioScreenTest, AStepTheListCannotShowIsKeptAsStoredUntilItsDeviceIsC
   EXPECT_EQ(shown(2), QStringLiteral("ППКП1/01/ВКЛ /0"));
   EXPECT_TRUE(stepEditable(2));
   EXPECT_TRUE(device(2)->toolTip().isEmpty());
-  EXPECT_TRUE(screen().StringGrid4->item(1, 0)->toolTip().isEmpty());
-  screen().Button1->click();
+  EXPECT_TRUE(find<StringGrid>(QStringLiteral("StringGrid4"))->item(1, 0)->toolTip().isEmpty());
+  click(1);
   EXPECT_EQ(section(10), QStringList({"РЕЖИМ=2", "ШАГ 01=ПУ-П /01/ВКЛ /0x5",
                                       "ШАГ 02=ППКП1/01/ВКЛ /000", "ШАГ 03=ПУ-П /02/ВКЛ /007"}));
 
@@ -360,7 +400,7 @@ TEST_F(ScenarioScreenTest, AStepTheListCannotShowIsKeptAsStoredUntilItsDeviceIsC
   openRow(10);
   choose(device(1), QString());
   EXPECT_EQ(shownSteps(), steps({"[]"}));
-  screen().Button1->click();
+  click(1);
   EXPECT_EQ(section(10), QStringList({"РЕЖИМ=2"}));
 }
 
@@ -368,8 +408,8 @@ TEST_F(ScenarioScreenTest, SaveAndDeleteActOnTheOpenedScenarioWhereverTheListMov
   open("[СЦЕНАРИЙ 03]\nРЕЖИМ=1\n[СЦЕНАРИЙ 04]\nРЕЖИМ=2\nТУШЕНИЕ=3\n");
   openRow(4);
   list()->setCurrentCell(1, 3);
-  choose(screen().ComboBox19, QStringLiteral("ДВА ПОЖАРА"));
-  screen().Button1->click();
+  choose(modeBox(), QStringLiteral("ДВА ПОЖАРА"));
+  click(1);
   EXPECT_EQ(section(3), QStringList({"РЕЖИМ=1"}));
   EXPECT_EQ(section(4), QStringList({"РЕЖИМ=3", "ТУШЕНИЕ=3"}));
   EXPECT_EQ(row(3), QStringList({"ПО СБРОСУ", "", ""}));
@@ -377,7 +417,7 @@ TEST_F(ScenarioScreenTest, SaveAndDeleteActOnTheOpenedScenarioWhereverTheListMov
 
   openRow(4);
   list()->setCurrentCell(1, 3);
-  screen().Button2->click();
+  click(2);
   EXPECT_EQ(section(3), QStringList({"РЕЖИМ=1"}));
   EXPECT_TRUE(section(4).isEmpty());
   EXPECT_EQ(row(4), QStringList({"", "", ""}));
@@ -386,30 +426,30 @@ TEST_F(ScenarioScreenTest, SaveAndDeleteActOnTheOpenedScenarioWhereverTheListMov
   // A row without a section: the delete clears the row and leaves the file as it is.
   const QByteArray before = readBytes(path);
   openRow(40);
-  screen().Button2->click();
+  click(2);
   EXPECT_EQ(readBytes(path), before);
   EXPECT_TRUE(screen().HasScenarioModes());
   openRow(3);
-  screen().Button2->click();
+  click(2);
   EXPECT_FALSE(screen().HasScenarioModes());
 }
 
 TEST_F(ScenarioScreenTest, SavingWithoutAModeErasesTheScenarioBackLinksIncluded) {
   open("[СЦЕНАРИЙ 07]\nРЕЖИМ=7\nГРУППА/ЗОНА=0\nШАГ 01=ПУ-П /01/ВКЛ /000\nСЕКЦИЯ=2/05\n");
   openRow(7);
-  choose(screen().ComboBox19, QString());
-  EXPECT_FALSE(screen().ComboBox20->isEnabled());
+  choose(modeBox(), QString());
+  EXPECT_FALSE(groupZoneBox()->isEnabled());
   EXPECT_EQ(shownSteps(), steps({}));
-  screen().Button1->click();
+  click(1);
   EXPECT_TRUE(section(7).isEmpty());
   EXPECT_TRUE(editorOpen());
   EXPECT_EQ(row(7), QStringList({"", "", "  Д.У."}));
   EXPECT_FALSE(screen().HasScenarioModes());
 
   // A mode saved again makes the scenario anew; the exit button writes nothing.
-  choose(screen().ComboBox19, QStringLiteral("ОБЩИЙ ПОЖАР"));
+  choose(modeBox(), QStringLiteral("ОБЩИЙ ПОЖАР"));
   choose(device(1), QStringLiteral("БКА01"));
-  screen().Button3->click();
+  click(3);
   EXPECT_FALSE(editorOpen());
   EXPECT_TRUE(section(7).isEmpty());
   EXPECT_FALSE(screen().HasScenarioModes());
@@ -424,15 +464,15 @@ TEST_F(ScenarioScreenTest, EditorLaysOutCleanlyAtTheSmallestWindowSize) {
   open(text);
   form.resize(form.minimumSize());
   form.show();
-  form.PageControl1->setCurrentWidget(form.TabSheet4);
+  test::showPage(form, "TabSheet4");
   openRow(1);
   QCoreApplication::processEvents();
   const QStringList problems = test::layoutProblems(form);
   EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
   // Every step row is visible in full on the tab.
-  const QRect tab = form.TabSheet4->rect();
-  const QWidget* last = screen().StepDelayEdit(15);
-  EXPECT_TRUE(tab.contains(QRect(last->mapTo(form.TabSheet4, QPoint(0, 0)), last->size())));
+  const auto* page = test::child<QWidget>(form, QStringLiteral("TabSheet4"));
+  const QWidget* last = delay(15);
+  EXPECT_TRUE(page->rect().contains(QRect(last->mapTo(page, QPoint(0, 0)), last->size())));
   test::saveRender(form, QStringLiteral("scenario_editor"));
 
   // A larger window, and the list alone.
@@ -440,7 +480,7 @@ TEST_F(ScenarioScreenTest, EditorLaysOutCleanlyAtTheSmallestWindowSize) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(test::layoutProblems(form).isEmpty());
   test::saveRender(form, QStringLiteral("scenario_editor_large"));
-  screen().Button3->click();
+  click(3);
   QCoreApplication::processEvents();
   EXPECT_TRUE(test::layoutProblems(form).isEmpty());
   test::saveRender(form, QStringLiteral("scenario_list"));

@@ -5,14 +5,12 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTabWidget>
 #include <QTest>
 #include <string>
 #include <vector>
 
 #include "common/inifile.h"
 #include "configurator/image/encoder/imageencoder.h"
-#include "configurator/ui/alarmscreen.h"
 #include "configurator/ui/mainwindow.h"
 #include "configurator/ui/scenarioscreen.h"
 #include "configurator/ui/smokescreen.h"
@@ -52,9 +50,26 @@ class SmokeScreenTest : public ::testing::Test {
     writeBytes(path, cp1251Lines((kComplex + rest).c_str()));
     form.FileOpen1Accept(path);
   }
-  SmokeScreen& screen() const { return *form.Smoke; }
-  StringGrid* grid() const { return form.Smoke->StringGrid5; }
-  bool editorOpen() const { return !screen().GroupBox30->isHidden(); }
+  SmokeScreen& screen() const {
+    return *test::child<SmokeScreen>(form, QStringLiteral("SmokeScreen"));
+  }
+  template <class T>
+  T* find(const char* name) const {
+    return test::child<T>(screen(), QString::fromLatin1(name));
+  }
+  ScenarioScreen& scenarios() const {
+    return *test::child<ScenarioScreen>(form, QStringLiteral("ScenarioScreen"));
+  }
+  StringGrid* grid() const { return find<StringGrid>("StringGrid5"); }
+  QTabBar* tabs() const { return find<QTabBar>("TabControl1"); }
+  QComboBox* zoneBox() const { return find<QComboBox>("ComboBox137"); }
+  QComboBox* deviceBox() const { return find<QComboBox>("ComboBox138"); }
+  QComboBox* numberBox() const { return find<QComboBox>("ComboBox139"); }
+  // Button12..Button14: the object's "Сохранить", "Удалить", "Выйти"; Button15 and Button16: the
+  // section's "Сохранить" and "Удалить".
+  void click(const char* button) const { find<QPushButton>(button)->click(); }
+  QGroupBox* editor() const { return find<QGroupBox>("GroupBox30"); }
+  bool editorOpen() const { return !editor()->isHidden(); }
   QStringList row(int r) const { return {grid()->Cells(1, r), grid()->Cells(2, r)}; }
   void openRow(int r) const {
     grid()->setCurrentCell(1, r);
@@ -63,10 +78,10 @@ class SmokeScreenTest : public ::testing::Test {
   // Gives row r the output (and a valve its zone) through the object editor.
   void setObject(int r, const QString& zone, const QString& device, const QString& number) {
     openRow(r);
-    if (!zone.isEmpty()) choose(screen().ComboBox137, zone);
-    choose(screen().ComboBox138, device);
-    choose(screen().ComboBox139, number);
-    screen().Button12->click();
+    if (!zone.isEmpty()) choose(zoneBox(), zone);
+    choose(deviceBox(), device);
+    choose(numberBox(), number);
+    click("Button12");
     ASSERT_FALSE(editorOpen());
   }
   QStringList items(const QComboBox* box) const {
@@ -79,7 +94,7 @@ class SmokeScreenTest : public ::testing::Test {
     return box->currentIndex() < 0 ? box->placeholderText() : box->currentText();
   }
   QStringList scenarioRow(int n) const {
-    const StringGrid* list = form.Scenarios->StringGrid3;
+    const auto* list = test::child<StringGrid>(scenarios(), QStringLiteral("StringGrid3"));
     return {list->Cells(1, n), list->Cells(2, n), list->Cells(3, n)};
   }
 
@@ -92,9 +107,9 @@ TEST_F(SmokeScreenTest, ASectionShowsItsObjectsAndTheBoxesOfferZonesAndDevices) 
   open(
       "[СЕКЦИЯ 2]\nВЕНТ. ПРИТОЧНЫЙ 2=БРВУ2/07\nЭ.М. КЛАПАН 03_ЗОНА=СКЛАД\n"
       "Э.М. КЛАПАН 03_РЕЛЕ=ППКП1/02\n");
-  EXPECT_EQ(screen().TabControl1->count(), 2);
-  EXPECT_EQ(screen().TabControl1->tabText(0), QStringLiteral("Секция 1"));
-  EXPECT_EQ(screen().TabControl1->tabText(1), QStringLiteral("Секция 2"));
+  EXPECT_EQ(tabs()->count(), 2);
+  EXPECT_EQ(tabs()->tabText(0), QStringLiteral("Секция 1"));
+  EXPECT_EQ(tabs()->tabText(1), QStringLiteral("Секция 2"));
   EXPECT_EQ(grid()->RowCount(), 65);
   EXPECT_EQ(grid()->Cells(0, 0), QStringLiteral("    ОБЪЕКТ УПРАВЛЕНИЯ"));
   EXPECT_EQ(grid()->Cells(1, 0), QStringLiteral("            ЗОНА"));
@@ -107,19 +122,19 @@ TEST_F(SmokeScreenTest, ASectionShowsItsObjectsAndTheBoxesOfferZonesAndDevices) 
     const QString zone = r <= 8 ? QStringLiteral("СЕКЦИЯ 1") : QString();
     EXPECT_EQ(row(r), QStringList({zone, ""})) << r;
   }
-  screen().TabControl1->setCurrentIndex(1);
+  tabs()->setCurrentIndex(1);
   EXPECT_EQ(screen().Section(), 2);
   EXPECT_EQ(row(1), QStringList({"СЕКЦИЯ 2", ""}));
   EXPECT_EQ(row(4), QStringList({"СЕКЦИЯ 2", "БРВУ2/07"}));
   EXPECT_EQ(row(11), QStringList({"СКЛАД", "ППКП1/02"}));
   EXPECT_EQ(row(12), QStringList({"", ""}));
 
-  const QStringList zones = items(screen().ComboBox137);
+  const QStringList zones = items(zoneBox());
   ASSERT_EQ(zones.size(), 257);
   EXPECT_EQ(zones.mid(0, 5), QStringList({"", "ВХОД", "СКЛАД", "СКЛАД", "ТАМБУР"}));
   EXPECT_EQ(zones[5], QString());
   EXPECT_EQ(zones[256], QStringLiteral("ПОДВАЛ"));
-  const QStringList devices = items(screen().ComboBox138);
+  const QStringList devices = items(deviceBox());
   EXPECT_EQ(devices.mid(0, 4), QStringList({"", "ПУ-П ", "ППКП1", "БРВУ1"}));
   EXPECT_EQ(devices.size(), 1 + 1 + 1 + 6 + 8 + 8);
   EXPECT_FALSE(editorOpen());
@@ -136,21 +151,20 @@ TEST_F(SmokeScreenTest, ObjectEditorChangesOnlyTheGridAndChecksWhatItNeeds) {
   openRow(7);
   ASSERT_TRUE(editorOpen());
   EXPECT_EQ(screen().OpenRow(), 7);
-  EXPECT_EQ(screen().GroupBox30->title(), QStringLiteral("ОПОВЕЩЕНИЕ 1"));
-  EXPECT_FALSE(screen().ComboBox137->isEnabled());
-  EXPECT_EQ(shown(screen().ComboBox137), QStringLiteral("СЕКЦИЯ 1"));
-  EXPECT_EQ(screen().ComboBox138->currentText(), QStringLiteral("БКА12"));
-  EXPECT_TRUE(screen().ComboBox139->isEnabled());
-  EXPECT_EQ(screen().ComboBox139->count(), 60);
-  EXPECT_EQ(screen().ComboBox139->currentText(), QStringLiteral("45"));
-  choose(screen().ComboBox138, QStringLiteral("БРВУ3"));
-  EXPECT_EQ(items(screen().ComboBox139),
-            QStringList({"01", "02", "03", "04", "05", "06", "07", "08"}));
-  EXPECT_EQ(screen().ComboBox139->currentText(), QStringLiteral("01"));
-  choose(screen().ComboBox139, QStringLiteral("06"));
-  screen().Button12->click();
+  EXPECT_EQ(editor()->title(), QStringLiteral("ОПОВЕЩЕНИЕ 1"));
+  EXPECT_FALSE(zoneBox()->isEnabled());
+  EXPECT_EQ(shown(zoneBox()), QStringLiteral("СЕКЦИЯ 1"));
+  EXPECT_EQ(deviceBox()->currentText(), QStringLiteral("БКА12"));
+  EXPECT_TRUE(numberBox()->isEnabled());
+  EXPECT_EQ(numberBox()->count(), 60);
+  EXPECT_EQ(numberBox()->currentText(), QStringLiteral("45"));
+  choose(deviceBox(), QStringLiteral("БРВУ3"));
+  EXPECT_EQ(items(numberBox()), QStringList({"01", "02", "03", "04", "05", "06", "07", "08"}));
+  EXPECT_EQ(numberBox()->currentText(), QStringLiteral("01"));
+  choose(numberBox(), QStringLiteral("06"));
+  click("Button12");
   EXPECT_FALSE(editorOpen());
-  EXPECT_FALSE(screen().ComboBox139->isEnabled());
+  EXPECT_FALSE(numberBox()->isEnabled());
   EXPECT_EQ(row(7), QStringList({"СЕКЦИЯ 1", "БРВУ3/06"}));
 
   // A valve: Enter opens it; a save needs a device with a number, then a zone.
@@ -158,12 +172,12 @@ TEST_F(SmokeScreenTest, ObjectEditorChangesOnlyTheGridAndChecksWhatItNeeds) {
   grid()->setFocus();
   QTest::keyClick(grid(), Qt::Key_Return);
   ASSERT_EQ(screen().OpenRow(), 12);
-  EXPECT_TRUE(screen().ComboBox137->isEnabled());
-  EXPECT_EQ(screen().ComboBox137->currentIndex(), 0);
-  EXPECT_FALSE(screen().ComboBox139->isEnabled());
-  screen().Button12->click();
-  choose(screen().ComboBox138, QStringLiteral("ППКП1"));
-  screen().Button12->click();
+  EXPECT_TRUE(zoneBox()->isEnabled());
+  EXPECT_EQ(zoneBox()->currentIndex(), 0);
+  EXPECT_FALSE(numberBox()->isEnabled());
+  click("Button12");
+  choose(deviceBox(), QStringLiteral("ППКП1"));
+  click("Button12");
   ASSERT_EQ(fakeDialogs().messages.size(), 2u);
   EXPECT_EQ(fakeDialogs().messages[0].text, QStringLiteral("Не выбрано исполнительное реле"));
   EXPECT_EQ(fakeDialogs().messages[1].text, QStringLiteral("Не выбрана зона"));
@@ -173,29 +187,29 @@ TEST_F(SmokeScreenTest, ObjectEditorChangesOnlyTheGridAndChecksWhatItNeeds) {
   }
   EXPECT_TRUE(editorOpen());
   EXPECT_EQ(row(12), QStringList({"", ""}));
-  choose(screen().ComboBox137, QStringLiteral("СКЛАД"));
-  choose(screen().ComboBox139, QStringLiteral("08"));
-  screen().Button12->click();
+  choose(zoneBox(), QStringLiteral("СКЛАД"));
+  choose(numberBox(), QStringLiteral("08"));
+  click("Button12");
   EXPECT_EQ(row(12), QStringList({"СКЛАД", "ППКП1/08"}));
 
   // Delete clears a valve's zone and output, a fixed object's output only; exit changes nothing.
   openRow(10);
-  EXPECT_EQ(screen().ComboBox137->currentText(), QStringLiteral("ТАМБУР"));
-  screen().Button13->click();
+  EXPECT_EQ(zoneBox()->currentText(), QStringLiteral("ТАМБУР"));
+  click("Button13");
   EXPECT_EQ(row(10), QStringList({"", ""}));
   openRow(7);
-  screen().Button13->click();
+  click("Button13");
   EXPECT_EQ(row(7), QStringList({"СЕКЦИЯ 1", ""}));
   openRow(12);
-  choose(screen().ComboBox137, QStringLiteral("ВХОД"));
-  screen().Button14->click();
+  choose(zoneBox(), QStringLiteral("ВХОД"));
+  click("Button14");
   EXPECT_FALSE(editorOpen());
   EXPECT_EQ(row(12), QStringList({"СКЛАД", "ППКП1/08"}));
   EXPECT_EQ(readBytes(path), before);
 
   // Unsaved changes go with a change of tab.
-  screen().TabControl1->setCurrentIndex(1);
-  screen().TabControl1->setCurrentIndex(0);
+  tabs()->setCurrentIndex(1);
+  tabs()->setCurrentIndex(0);
   EXPECT_EQ(row(7), QStringList({"СЕКЦИЯ 1", "БКА12/45"}));
   EXPECT_EQ(row(12), QStringList({"", ""}));
 }
@@ -210,10 +224,10 @@ TEST_F(SmokeScreenTest, SavedSectionsReachTheScenarioPageAndTheImage) {
   setObject(4, {}, QStringLiteral("ПУ-П "), QStringLiteral("04"));
   setObject(kFirstValveRow, QStringLiteral("ВХОД"), QStringLiteral("ППКП1"), QStringLiteral("08"));
   setObject(64, QStringLiteral("СКЛАД"), QStringLiteral("БКА18"), QStringLiteral("60"));
-  screen().Button15->click();
-  screen().TabControl1->setCurrentIndex(1);
+  click("Button15");
+  tabs()->setCurrentIndex(1);
   setObject(7, {}, QStringLiteral("ПУ-П "), QStringLiteral("02"));
-  screen().Button15->click();
+  click("Button15");
   EXPECT_TRUE(fakeDialogs().messages.empty());
 
   EXPECT_EQ(scenarioRow(1), QStringList({"2ПОЖ. В ЗОНЕ", "ВХОД", "  Д.У."}));
@@ -262,22 +276,14 @@ TEST_F(SmokeScreenTest, ClearedValvesLeaveTheOtherValvesTheirScenarioNumbers) {
       "[СЕКЦИЯ 1]\nЭ.М. КЛАПАН 01_ЗОНА=ВХОД\nЭ.М. КЛАПАН 01_РЕЛЕ=ПУ-П /01\n"
       "Э.М. КЛАПАН 02_ЗОНА=СКЛАД\nЭ.М. КЛАПАН 02_РЕЛЕ=ПУ-П /02\n"
       "Э.М. КЛАПАН 03_ЗОНА=ТАМБУР\nЭ.М. КЛАПАН 03_РЕЛЕ=ПУ-П /03\n");
-  auto* valves = test::child<StringGrid>(form, QStringLiteral("StringGrid5"));
-  const auto click = [this](const char* button) {
-    test::child<QPushButton>(form, QString::fromUtf8(button))->click();
+  const auto edit = [this](int r) {
+    grid()->setCurrentCell(1, r);
+    QTest::keyClick(grid(), Qt::Key_Return);
   };
-  const auto pick = [this](const char* box, const char* text) {
-    choose(test::child<QComboBox>(form, QString::fromUtf8(box)), QString::fromUtf8(text));
-  };
-  const auto edit = [valves](int r) {
-    valves->setCurrentCell(1, r);
-    QTest::keyClick(valves, Qt::Key_Return);
-  };
-  const auto* scenarios = test::child<StringGrid>(form, QStringLiteral("StringGrid3"));
   // Column 2 of the scenario page: the zone each of the first scenarios starts on.
-  const auto zones = [scenarios] {
+  const auto zones = [this] {
     QStringList all;
-    for (int n = 1; n <= 4; ++n) all << scenarios->Cells(2, n);
+    for (int n = 1; n <= 4; ++n) all << scenarioRow(n)[1];
     return all;
   };
   click("Button15");
@@ -291,9 +297,9 @@ TEST_F(SmokeScreenTest, ClearedValvesLeaveTheOtherValvesTheirScenarioNumbers) {
             QStringLiteral("1/03"));
 
   edit(kFirstValveRow + 3);
-  pick("ComboBox137", "ВХОД");
-  pick("ComboBox138", "ПУ-П ");
-  pick("ComboBox139", "04");
+  choose(zoneBox(), QStringLiteral("ВХОД"));
+  choose(deviceBox(), QStringLiteral("ПУ-П "));
+  choose(numberBox(), QStringLiteral("04"));
   click("Button12");
   click("Button15");
   EXPECT_EQ(zones(), QStringList({"ВХОД", "СКЛАД", "ТАМБУР", ""}));
@@ -336,12 +342,12 @@ TEST_F(SmokeScreenTest, RefusedSaveShowsWhyAndLeavesEveryFileAsItWas) {
     setObject(kFirstValveRow, QStringLiteral("СКЛАД"), QStringLiteral("ПУ-П "),
               QStringLiteral("02"));
     setObject(13, QString::fromUtf8(c.zone), QStringLiteral("ПУ-П "), QStringLiteral("05"));
-    if (c.renameZone) form.Alarm->StringGrid1->setCells(1, 1, QStringLiteral("ХОЛЛ"));
-    form.Scenarios->StringGrid3->setCurrentCell(1, 1);
-    form.Scenarios->StringGrid3DblClick();
+    if (c.renameZone) test::zoneGrid(form)->setCells(1, 1, QStringLiteral("ХОЛЛ"));
+    test::child<StringGrid>(scenarios(), QStringLiteral("StringGrid3"))->setCurrentCell(1, 1);
+    scenarios().StringGrid3DblClick();
     grid()->setCurrentCell(1, 2);
 
-    screen().Button15->click();
+    click("Button15");
     ASSERT_EQ(fakeDialogs().messages.size(), 1u);
     const auto& message = fakeDialogs().messages[0];
     EXPECT_TRUE(message.text.startsWith(QString::fromUtf8(c.message)))
@@ -354,7 +360,7 @@ TEST_F(SmokeScreenTest, RefusedSaveShowsWhyAndLeavesEveryFileAsItWas) {
     EXPECT_EQ(grid()->Row(), 13);
     EXPECT_EQ(readBytes(path), config);
     EXPECT_EQ(readBytes(dir.file(QStringLiteral("tower.tb0"))), table);
-    EXPECT_EQ(form.Scenarios->OpenScenario(), 1);
+    EXPECT_EQ(scenarios().OpenScenario(), 1);
     // The grid keeps the edits for the user to mend.
     EXPECT_EQ(row(kFirstValveRow), QStringList({"СКЛАД", "ПУ-П /02"}));
   }
@@ -373,7 +379,7 @@ TEST_F(SmokeScreenTest, ALongRefusalNamesTheFirstValvesAndCountsTheRest) {
     grid()->setCells(2, kFirstValveRow + valve - 1, QStringLiteral("ПУ-П /01"));
   }
   const QByteArray before = readBytes(path);
-  screen().Button15->click();
+  click("Button15");
   ASSERT_EQ(fakeDialogs().messages.size(), 1u);
   const QStringList lines = fakeDialogs().messages[0].text.split(u'\n');
   EXPECT_TRUE(lines.contains(QStringLiteral("Э.М. КЛАПАН 12")));
@@ -390,7 +396,7 @@ TEST_F(SmokeScreenTest, DeletingASectionLeavesTheOtherSectionAndTheDirections) {
       "[СЦЕНАРИЙ 02]\nРЕЖИМ=7\nГРУППА/ЗОНА=1\nСЕКЦИЯ=2/01\n"
       "[СЦЕНАРИЙ 03]\nРЕЖИМ=7\nГРУППА/ЗОНА=3\nТУШЕНИЕ=1\n");
   openRow(1);
-  screen().Button16->click();
+  click("Button16");
   EXPECT_FALSE(editorOpen());
   EXPECT_EQ(row(1), QStringList({"СЕКЦИЯ 1", ""}));
   EXPECT_EQ(row(kFirstValveRow), QStringList({"", ""}));
@@ -407,7 +413,7 @@ TEST_F(SmokeScreenTest, ScreenLaysOutCleanlyAtTheSmallestWindowSize) {
   open("[СЕКЦИЯ 1]\nЭ.М. КЛАПАН 01_ЗОНА=ВХОД\nЭ.М. КЛАПАН 01_РЕЛЕ=БКА18/60\n");
   form.resize(form.minimumSize());
   form.show();
-  form.PageControl1->setCurrentWidget(form.TabSheet6);
+  test::showPage(form, "TabSheet6");
   QCoreApplication::processEvents();
   EXPECT_EQ(test::layoutProblems(form).join(u'\n').toStdString(), "");
   test::saveRender(form, QStringLiteral("smoke_section"));
@@ -416,10 +422,10 @@ TEST_F(SmokeScreenTest, ScreenLaysOutCleanlyAtTheSmallestWindowSize) {
   QCoreApplication::processEvents();
   EXPECT_EQ(test::layoutProblems(form).join(u'\n').toStdString(), "");
   // The section's buttons and the editor are on the tab in full.
-  const QRect tab = form.TabSheet6->rect();
+  const auto* page = test::child<QWidget>(form, QStringLiteral("TabSheet6"));
   for (const QWidget* widget :
-       {static_cast<QWidget*>(screen().Button16), static_cast<QWidget*>(screen().GroupBox30)}) {
-    EXPECT_TRUE(tab.contains(QRect(widget->mapTo(form.TabSheet6, QPoint(0, 0)), widget->size())))
+       {static_cast<QWidget*>(find<QPushButton>("Button16")), static_cast<QWidget*>(editor())}) {
+    EXPECT_TRUE(page->rect().contains(QRect(widget->mapTo(page, QPoint(0, 0)), widget->size())))
         << widget->objectName().toStdString();
   }
   test::saveRender(form, QStringLiteral("smoke_editor"));
