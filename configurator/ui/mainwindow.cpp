@@ -137,7 +137,10 @@ class TransferView final : public TransferWindow, public EncoderSource {
   bool busy_ = false;
 };
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+TForm1::TForm1() : TForm1(std::make_unique<CommPortLink>()) {}
+
+TForm1::TForm1(std::unique_ptr<ConsolePort> port, QWidget* parent)
+    : QMainWindow(parent), CommPort1(std::move(port)) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(kConfiguratorCaption);
   setMinimumSize(864, 621);
@@ -567,7 +570,6 @@ void TForm1::LoadSmokeTab() { Smoke->LoadSmokeTab(); }
 
 ConsoleTransfer& TForm1::Transfer() {
   if (!transfer_) {
-    CommPort1 = std::make_unique<CommPortLink>();
     Timer1 = new LineWait(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     clock_ = std::make_unique<EventLoopClock>(*Timer1);

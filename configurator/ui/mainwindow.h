@@ -20,7 +20,7 @@ namespace kalvo {
 
 class AlarmScreen;
 class AuxDevicesScreen;
-class CommPortLink;
+class ConsolePort;
 class ConsoleTransfer;
 class DetectorReport;
 class DirectionsScreen;
@@ -42,7 +42,12 @@ class TransferView;
 class TForm1 : public QMainWindow, public ScreenHost {
   Q_OBJECT
  public:
-  explicit TForm1(QWidget* parent = nullptr);
+  // port: CommPort1 (the program passes the serial port component, tests may pass a fake). It is
+  // opened only by a transfer.
+  explicit TForm1(std::unique_ptr<ConsolePort> port, QWidget* parent = nullptr);
+  // Still used by the scenario, directions and smoke-removal screens' tests, until they make the
+  // window with a port: the serial port component itself.
+  TForm1();
   ~TForm1() override;
 
   ConfigState& State() { return state_; }
@@ -136,10 +141,9 @@ class TForm1 : public QMainWindow, public ScreenHost {
   void PrintConfigExecute();  // detector report: prepared, then shown in the preview
   // Closes the serial port, whatever state it is in.
   void CloseCommPort();
-  // The transfer to and from the console over CommPort1 with the waits of Timer1; all three are
-  // made at first use.
+  // The transfer to and from the console over CommPort1 with the waits of Timer1; the transfer
+  // and Timer1 are made at first use.
   ConsoleTransfer& Transfer();
-  std::unique_ptr<CommPortLink> CommPort1;
   LineWait* Timer1 = nullptr;
   // The detector report, reading the composition boxes and the detector grid.
   std::unique_ptr<DetectorReport> frReport1;
@@ -156,6 +160,7 @@ class TForm1 : public QMainWindow, public ScreenHost {
   void setFileActions(bool open, bool read, bool transfer);
 
   ConfigState state_;
+  std::unique_ptr<ConsolePort> CommPort1;
   std::unique_ptr<EventLoopClock> clock_;
   std::unique_ptr<TransferView> transferView_;  // declared before the transfer, which uses it
   std::unique_ptr<ConsoleTransfer> transfer_;

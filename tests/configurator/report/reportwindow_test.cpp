@@ -16,6 +16,7 @@
 #include "configurator/ui/alarmscreen.h"
 #include "configurator/ui/mainwindow.h"
 #include "configurator/ui/stringgrid.h"
+#include "port/commportlink.h"
 #include "tests/configurator/report/reportfixture.h"
 #include "tests/support/fakeservices.h"
 #include "tests/support/testfiles.h"
@@ -60,7 +61,7 @@ class ReportWindowTest : public ::testing::Test {
 
   RecordingPreview preview;
   ReportFolder folder{"ПУ-П=-8\nППКП1=-8\nППКП2=-4\nППКП3=НЕТ\n"};
-  TForm1 form;
+  TForm1 form{std::make_unique<CommPortLink>()};
 };
 
 TEST_F(ReportWindowTest, PrintPreviewsTheReportAndLeavesTheLastTableOnScreen) {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QProgressBar>
@@ -12,6 +13,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,7 +91,7 @@ class WindowTransferTest : public ::testing::Test {
   TempFolder folder;
   AbsentPorts ports{folder.path()};
   ScopedPortTiming portTiming{ScopedPortTiming::withoutPauses()};
-  TForm1 form;
+  TForm1 form{serialPort()};
   std::optional<WindowState> during;
 };
 
@@ -212,6 +214,42 @@ TEST_F(WindowTransferTest, F9RefusesATableThatCannotBeReadAndSendsNothing) {
   EXPECT_FALSE(after.running);
   EXPECT_EQ(after.actions, (std::array<bool, 6>{true, true, true, true, true, true}));
   EXPECT_TRUE(after.screensVisible && after.screensEnabled);
+}
+
+// The window's transfers go through the port the program hands it: a write on a fake port that
+// has no console asks it for COM1 to COM10 in turn, opens none of them and reports no console.
+TEST(WindowPortTest, TheTransferSearchesThePortTheWindowWasGiven) {
+  QApplication::setQuitOnLastWindowClosed(false);
+  TempFolder folder;
+  auto context = std::make_unique<QObject>();
+  QObject* ctx = context.get();
+  QElapsedTimer elapsed;
+  elapsed.start();
+  auto port = std::make_unique<FakePort>(
+      [ctx](milliseconds delay, std::function<void()> action) {
+        QTimer::singleShot(delay, ctx, std::move(action));
+      },
+      [&elapsed] { return milliseconds(elapsed.elapsed()); });
+  FakePort& fake = *port;
+  std::vector<int> asked;
+  fake.exists = [&](int comNumber) {
+    asked.push_back(comNumber);
+    return false;
+  };
+  TForm1 form(std::move(port));
+  context.release()->setParent(&form);  // pending port events end with the window
+  form.Transfer().setTiming(fastTiming());
+  form.FileOpen1Accept(writeTestConfig(folder));
+  fakeDialogs().messages.clear();
+
+  child<QAction>(form, QStringLiteral("WriteConfig"))->trigger();
+
+  EXPECT_EQ(asked, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(fake.opens, 0);
+  ASSERT_EQ(fakeDialogs().messages.size(), 1U);
+  EXPECT_EQ(fakeDialogs().messages[0].text, kNoConsoleForWrite);
+  EXPECT_EQ(fakeDialogs().messages[0].caption, kNoConsoleCaption);
+  EXPECT_FALSE(form.Transfer().Running());
 }
 
 // A scenario made on the scenario screen goes into the console in the menu-text bank.

@@ -13,6 +13,7 @@
 #include "configurator/ui/stringgrid.h"
 #include "tests/support/fakeservices.h"
 #include "tests/support/testfiles.h"
+#include "tests/configurator/ui/windowchecks.h"
 #include "tests/support/widgetcheck.h"
 
 namespace kalvo {
@@ -25,6 +26,7 @@ using test::writeBytes;
 // The main window with the element dialog's openings recorded instead of shown.
 class RecordingForm : public TForm1 {
  public:
+  RecordingForm() : TForm1(test::serialPort()) {}
   void ShowElementDialog(const QString& name) override { opened << name; }
   QStringList opened;
 };

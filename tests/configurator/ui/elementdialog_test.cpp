@@ -21,6 +21,7 @@
 #include "configurator/ui/relayboxes.h"
 #include "configurator/ui/stringgrid.h"
 #include "tests/configurator/ui/modaldriver.h"
+#include "tests/configurator/ui/windowchecks.h"
 #include "tests/support/fakeservices.h"
 #include "tests/support/testfiles.h"
 
@@ -104,7 +105,7 @@ class ElementDialogTest : public ::testing::Test {
   std::vector<test::ShownMessage>& messages() { return fakeDialogs().messages; }
 
   test::TempFolder dir;
-  TForm1 form;
+  TForm1 form{test::serialPort()};
   TForm3* dialog = nullptr;
 };
 

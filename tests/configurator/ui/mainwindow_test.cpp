@@ -50,6 +50,7 @@ using test::writeBytes;
 // and the screens' loaders and tables in the order they ran.
 class RecordingForm : public TForm1 {
  public:
+  RecordingForm() : TForm1(test::serialPort()) {}
   void ShowPanelTable(int device) override {
     shown.push_back(device);
     loads << QStringLiteral("table %1").arg(device);

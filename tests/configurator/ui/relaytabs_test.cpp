@@ -20,6 +20,7 @@
 #include "configurator/ui/outputdevicesscreen.h"
 #include "configurator/ui/relayboxes.h"
 #include "tests/configurator/ui/modaldriver.h"
+#include "tests/configurator/ui/windowchecks.h"
 #include "tests/support/fakeservices.h"
 #include "tests/support/testfiles.h"
 #include "tests/support/widgetcheck.h"
@@ -116,7 +117,7 @@ class RelayTabsTest : public ::testing::Test {
   }
 
   test::TempFolder dir;
-  TForm1 form;
+  TForm1 form{test::serialPort()};
 };
 
 // The stored layout: names, captions, the column of each group, one tab stop per column, the
