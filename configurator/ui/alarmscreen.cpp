@@ -201,6 +201,23 @@ void AlarmScreen::PanelLineCountChanged(int panel, int index) {
   ShowPanelTable(panel);
 }
 
+std::optional<DetectorCells> AlarmScreen::DetectorRow(const DetectorId& id) const {
+  const int row = detectorTableRow(id.line(), id.number());
+  if (StringGrid2->Cells(0, row) != id.text()) return std::nullopt;
+  return DetectorCells{StringGrid2->Cells(1, row), StringGrid2->Cells(2, row),
+                       StringGrid2->Cells(3, row), StringGrid2->Cells(4, row)};
+}
+
+// NOLINTNEXTLINE(readability-make-member-function-const): it changes the widgets it points to
+void AlarmScreen::SetDetectorRow(const DetectorId& id, const DetectorCells& cells) {
+  const int row = detectorTableRow(id.line(), id.number());
+  if (StringGrid2->Cells(0, row) != id.text()) return;
+  StringGrid2->setCells(3, row, cells.text);
+  StringGrid2->setCells(4, row, cells.state);
+  StringGrid2->setCells(1, row, cells.type);
+  StringGrid2->setCells(2, row, cells.zone);
+}
+
 QStringList AlarmScreen::ZoneNames() const {
   QStringList names;
   names.reserve(kZoneCount);

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <array>
+#include <optional>
 
 #include "complex/composition.h"
 #include "complex/detectortable.h"
@@ -14,6 +15,7 @@ class QToolButton;
 
 namespace kalvo {
 
+class DetectorId;
 class ScreenHost;
 class StringGrid;
 
@@ -71,6 +73,11 @@ class AlarmScreen : public ConfigScreen {
   // panel's box and shows the panel's table; "НЕТ" does nothing. `index` is the item chosen, -1
   // for typed text.
   void PanelLineCountChanged(int panel, int index);
+
+  // The detector's row while the grid shows its table (the element dialog reads and writes it);
+  // none, and nothing written, while the grid shows another table.
+  std::optional<DetectorCells> DetectorRow(const DetectorId& id) const;
+  void SetDetectorRow(const DetectorId& id, const DetectorCells& cells);
 
   // Column 1 of the zone grid, rows 1..256.
   QStringList ZoneNames() const;

@@ -41,6 +41,7 @@
 #include "configurator/ui/controls.h"
 #include "configurator/ui/directionsscreen.h"
 #include "configurator/ui/elementdialog.h"
+#include "configurator/ui/elementdialoghost.h"
 #include "configurator/ui/outputdevicesscreen.h"
 #include "configurator/ui/relayboxes.h"
 #include "configurator/ui/reportview.h"
@@ -137,6 +138,30 @@ class TransferView final : public TransferWindow, public EncoderSource {
   bool busy_ = false;
 };
 
+// The alarm screen and the relay boxes as the element dialog sees them.
+class ElementDialogView final : public ElementDialogHost {
+ public:
+  ElementDialogView(AlarmScreen& alarm, RelayBoxes& relays) : alarm_(alarm), relays_(relays) {}
+
+  QStringList ZoneNames() const override { return alarm_.ZoneNames(); }
+  LineCountTexts CompositionTexts() const override { return alarm_.BoxTexts(); }
+  std::optional<DetectorCells> DetectorRow(const DetectorId& id) const override {
+    return alarm_.DetectorRow(id);
+  }
+  void SetDetectorRow(const DetectorId& id, const DetectorCells& cells) override {
+    alarm_.SetDetectorRow(id, cells);
+  }
+  void SetElementBoxChecked(bool checked) override { relays_.SetDialogBoxChecked(checked); }
+  void SetElementBoxCaption(const QString& caption) override {
+    relays_.SetDialogBoxCaption(caption);
+  }
+  int ElementBoxSlot() const override { return relays_.DialogBoxSlot(); }
+
+ private:
+  AlarmScreen& alarm_;
+  RelayBoxes& relays_;
+};
+
 TForm1::TForm1() : TForm1(std::make_unique<CommPortLink>()) {}
 
 TForm1::TForm1(std::unique_ptr<ConsolePort> port, QWidget* parent)
@@ -148,6 +173,7 @@ TForm1::TForm1(std::unique_ptr<ConsolePort> port, QWidget* parent)
   buildWindow();
   reportView_ = std::make_unique<ReportView>(*this);
   frReport1 = std::make_unique<DetectorReport>(*reportView_);
+  dialogView_ = std::make_unique<ElementDialogView>(*Alarm, *Relays);
   // The window sees every key before the focused control.
   qApp->installEventFilter(this);
   FormCreate();
@@ -526,7 +552,7 @@ bool TForm1::SaveTypedZoneNames() {
 void TForm1::ShowPanelTable(int device) { Alarm->ShowPanelTable(device); }
 
 void TForm1::CreateElementDialog() {
-  if (Form3 == nullptr) Form3 = new TForm3(state_, *Alarm, *Relays, this);
+  if (Form3 == nullptr) Form3 = new TForm3(state_, *dialogView_, this);
 }
 
 void TForm1::ShowElementDialog(const QString& name) {

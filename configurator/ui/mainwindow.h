@@ -24,6 +24,7 @@ class ConsolePort;
 class ConsoleTransfer;
 class DetectorReport;
 class DirectionsScreen;
+class ElementDialogView;
 class EventLoopClock;
 class LineWait;
 class OutputDevicesScreen;
@@ -165,6 +166,7 @@ class TForm1 : public QMainWindow, public ScreenHost {
   std::unique_ptr<TransferView> transferView_;  // declared before the transfer, which uses it
   std::unique_ptr<ConsoleTransfer> transfer_;
   std::unique_ptr<ReportView> reportView_;
+  std::unique_ptr<ElementDialogView> dialogView_;
 };
 
 }  // namespace kalvo
