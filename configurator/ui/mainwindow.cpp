@@ -2,12 +2,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -38,7 +35,6 @@
 #include "configurator/ui/about.h"
 #include "configurator/ui/alarmscreen.h"
 #include "configurator/ui/auxdevicesscreen.h"
-#include "configurator/ui/controls.h"
 #include "configurator/ui/directionsscreen.h"
 #include "configurator/ui/elementdialog.h"
 #include "configurator/ui/elementdialoghost.h"
@@ -123,7 +119,7 @@ class TransferView final : public TransferWindow, public EncoderSource {
   const FileDialogOptions& saveDialog() override { return form_.SaveDialog1; }
   void openConfiguration(const QString& configFile) override {
     form_.OpenConfigFile(configFile);
-    form_.Alarm->StringGrid1->setFocus();
+    form_.Alarm->FocusZones();
   }
 
   LineCountTexts lineCountTexts() override { return form_.Alarm->BoxTexts(); }
@@ -171,7 +167,7 @@ TForm1::TForm1(std::unique_ptr<ConsolePort> port, QWidget* parent)
   setMinimumSize(864, 621);
   buildActions();
   buildWindow();
-  reportView_ = std::make_unique<ReportView>(*this);
+  reportView_ = std::make_unique<ReportView>(*this, *Alarm);
   frReport1 = std::make_unique<DetectorReport>(*reportView_);
   dialogView_ = std::make_unique<ElementDialogView>(*Alarm, *Relays);
   // The window sees every key before the focused control.
@@ -301,7 +297,7 @@ void TForm1::buildWindow() {
 
   connect(PageControl1, &QTabWidget::currentChanged, this,
           guard(this, [this](int page) { PageControl1Change(page); }));
-  Alarm->GroupBox3->installEventFilter(this);
+  connect(Alarm, &AlarmScreen::detectorBoxResized, this, guard(this, [this] { FormCanResize(); }));
 
   StatusBar1 = new StatusBar(this);
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -315,17 +311,6 @@ void TForm1::FormCreate() {
     move(screen->availableGeometry().center() - rect().center());
   }
 
-  StringGrid* zones = Alarm->StringGrid1;
-  zones->setCells(0, 0, QStringLiteral("  ЗОНА"));
-  zones->setCells(1, 0, QStringLiteral("    ТЕКСТ"));
-  for (int zone = 1; zone <= kZoneCount; ++zone) zones->setCells(0, zone, zoneLabel(zone));
-
-  const std::array<const char*, 5> detectorHeads = {" АДРЕС", "      ТИП", "     ЗОНА",
-                                                    "               СООБЩЕНИЕ", " СОСТ."};
-  for (int col = 0; col < 5; ++col) {
-    Alarm->StringGrid2->setCells(col, 0, QString::fromUtf8(detectorHeads[col]));
-  }
-
   const std::array<const char*, 5> stepHeads = {" ШАГ", " ПРИБОР", "РЕЛЕ/АДР.", " СОСТОЯНИЕ",
                                                 "ЗАДЕРЖ."};
   StringGrid* steps = Scenarios->StringGrid4;
@@ -336,12 +321,7 @@ void TForm1::FormCreate() {
 }
 
 // NOLINTNEXTLINE(readability-make-member-function-const): it changes the widgets it points to
-void TForm1::FormCanResize() {
-  StringGrid* grid = Alarm->StringGrid2;
-  const int width = Alarm->GroupBox3->width() - grid->ColWidths(0) - grid->ColWidths(1) -
-                    grid->ColWidths(2) - grid->ColWidths(4) - 40;
-  grid->setColWidths(3, std::max(width, 0));
-}
+void TForm1::FormCanResize() { Alarm->FitMessageColumn(); }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
@@ -351,9 +331,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     // Ctrl+P also under another keyboard layout, which Qt's shortcut does not see.
     guarded(this, [&] { used = FormKeyDown(key) || triggerLayoutShortcut({PrintConfig}, key); });
     return used;
-  }
-  if (event->type() == QEvent::Resize && watched == Alarm->GroupBox3) {
-    guarded(this, [this] { FormCanResize(); });
   }
   return QMainWindow::eventFilter(watched, event);
 }
@@ -422,15 +399,8 @@ void TForm1::NewConfigExecute() {
 
   PageControl1->setCurrentIndex(0);
   PageControl1->show();
-  Alarm->GroupBox1->show();
-  Alarm->GroupBox2->hide();
-  Alarm->GroupBox3->hide();
-
-  setComboText(Alarm->ComboBox1, LineCountValue::eightLines().text());
-  for (int panel = 1; panel < kDeviceCount; ++panel) {
-    setComboText(Alarm->DeviceBox(panel), kAbsentText);
-  }
-  for (int device = 0; device < kDeviceCount; ++device) Alarm->DeviceBox(device)->setEnabled(false);
+  Alarm->ShowCompositionOnly();
+  Alarm->SetNewComposition();
   state_.TabSheet2Tag = 0;
 
   setFileActions(false, false, false);
@@ -451,10 +421,10 @@ void TForm1::NewConfigExecute() {
     removeDetectorTables(path);
     state_.Bind(path);
 
-    writeNewConfig(*state_.ConfigIni, Alarm->ComboBox1->currentText());
-    for (int zone = 1; zone <= kZoneCount; ++zone) {
-      Alarm->StringGrid1->setCells(1, zone, defaultZoneName(zone));
-    }
+    writeNewConfig(*state_.ConfigIni, Alarm->BoxTexts()[0]);
+    QStringList zoneNames;
+    for (int zone = 1; zone <= kZoneCount; ++zone) zoneNames << defaultZoneName(zone);
+    Alarm->SetZoneNames(zoneNames);
     // The other screens show the new configuration, not the one before.
     LoadOutputDevicesTab();
     LoadAuxDevicesTab();
@@ -462,14 +432,12 @@ void TForm1::NewConfigExecute() {
     LoadScenariosTab();
     LoadSmokeTab();
 
-    Alarm->GroupBox2->show();
-    Alarm->GroupBox3->show();
+    Alarm->ShowConfiguration();
     ShowPanelTable(0);
 
     setFileActions(true, true, true);
-    Alarm->StringGrid1->setFocus();
-    Alarm->ComboBox1->setEnabled(false);
-    Alarm->ComboBox3->setEnabled(true);
+    Alarm->FocusZones();
+    Alarm->OpenNextPanelBox();
     ShowPanelTable(0);
   } catch (...) {
     noConfiguration();
@@ -485,7 +453,7 @@ void TForm1::FileOpen1Execute() {
 void TForm1::FileOpen1Accept(const QString& fileName) {
   // The open binds the file, which sets ConfigPath; an open stopped for kept zone names leaves it.
   OpenConfigFile(fileName);
-  Alarm->StringGrid1->setFocus();
+  Alarm->FocusZones();
 }
 
 void TForm1::OpenConfigFile(const QString& path) {
@@ -498,10 +466,7 @@ void TForm1::OpenConfigFile(const QString& path) {
 
   setFileActions(true, true, true);
 
-  const LineCountTexts composition = readComposition(*state_.ConfigIni);
-  for (int device = 0; device < kDeviceCount; ++device) {
-    setComboText(Alarm->DeviceBox(device), composition[static_cast<std::size_t>(device)]);
-  }
+  Alarm->SetComposition(readComposition(*state_.ConfigIni));
 
   LoadOutputDevicesTab();
   LoadAuxDevicesTab();
@@ -510,11 +475,9 @@ void TForm1::OpenConfigFile(const QString& path) {
   LoadSmokeTab();
   ShowPanelTable(0);
 
-  Alarm->GroupBox1->show();
-  Alarm->GroupBox2->show();
-  Alarm->GroupBox3->show();
+  Alarm->ShowConfiguration();
   cursor.restore();
-  Alarm->StringGrid2->setFocus();
+  Alarm->FocusDetectors();
 
   state_.WriteScenarios = false;
   // The recovery send stays accepted for the rest of the run; the panel keeps saying so.
@@ -524,12 +487,7 @@ void TForm1::OpenConfigFile(const QString& path) {
   state_.TabSheet3Tag = 0;
   ShowPanelTable(0);
 
-  // Boxes of present devices are closed; the first absent one is open for the next panel.
-  const int open = firstAbsentDevice(Alarm->BoxTexts());
-  const int last = open < 0 ? kDeviceCount - 1 : open;
-  for (int device = 0; device <= last; ++device) {
-    Alarm->DeviceBox(device)->setEnabled(device == open);
-  }
+  Alarm->OpenNextPanelBox();
 }
 
 bool TForm1::SaveTypedZoneNames() {

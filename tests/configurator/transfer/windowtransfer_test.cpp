@@ -22,7 +22,6 @@
 #include "configurator/image/encoder/encodeerror.h"
 #include "configurator/image/encoder/imageencoder.h"
 #include "configurator/transfer/transfertexts.h"
-#include "configurator/ui/alarmscreen.h"
 #include "configurator/ui/mainwindow.h"
 #include "configurator/ui/scenarioscreen.h"
 #include "configurator/ui/statusbar.h"
@@ -62,17 +61,22 @@ class WindowTransferTest : public ::testing::Test {
     form.show();
   }
 
+  QAction* action(const char* name) { return find<QAction>(form, name); }
+  QProgressBar* progress() { return find<QProgressBar>(form, "ProgressBar1"); }
+  StatusBar* statusBar() { return find<StatusBar>(form, "StatusBar1"); }
+
   WindowState now() {
     WindowState s;
     s.running = form.Transfer().Running();
-    const std::array<QAction*, 6> actions = {form.FileOpen1,   form.NewConfig,   form.ReadConfig,
-                                             form.PrintConfig, form.WriteConfig, form.AboutConfig};
-    for (std::size_t i = 0; i < actions.size(); ++i) s.actions[i] = actions[i]->isEnabled();
-    s.screensVisible = form.PageControl1->isVisible();
-    s.screensEnabled = form.PageControl1->isEnabled();
-    s.progressVisible = form.ProgressBar1->isVisible();
+    const std::array<const char*, 6> actions = {"FileOpen1",   "NewConfig",   "ReadConfig",
+                                                "PrintConfig", "WriteConfig", "AboutConfig"};
+    for (std::size_t i = 0; i < actions.size(); ++i) s.actions[i] = action(actions[i])->isEnabled();
+    const auto* screens = find<QTabWidget>(form, "PageControl1");
+    s.screensVisible = screens->isVisible();
+    s.screensEnabled = screens->isEnabled();
+    s.progressVisible = progress()->isVisible();
     s.toolbarUnderMenuBar = toolbarUnderMenuBar(form);
-    s.status = form.StatusBar1->PanelText(1);
+    s.status = statusBar()->PanelText(1);
     return s;
   }
 
@@ -101,7 +105,7 @@ TEST_F(WindowTransferTest, F9WritesTheOpenConfigurationWithTheScreensShownButClo
   EmulatedLine line(3, console);
   sampleAfter(console, 50);
 
-  form.WriteConfig->trigger();
+  action("WriteConfig")->trigger();
 
   ASSERT_EQ(fakeDialogs().messages.size(), 1U);
   EXPECT_EQ(fakeDialogs().messages.back().text, kWriteFinished);
@@ -119,7 +123,7 @@ TEST_F(WindowTransferTest, F9WritesTheOpenConfigurationWithTheScreensShownButClo
   EXPECT_EQ(after.actions, (std::array<bool, 6>{true, true, true, true, true, true}));
   EXPECT_TRUE(after.screensVisible && after.screensEnabled);
   EXPECT_FALSE(after.progressVisible);
-  EXPECT_EQ(form.ProgressBar1->value(), 0);
+  EXPECT_EQ(progress()->value(), 0);
   EXPECT_EQ(after.status, QString());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_TRUE(form.Transfer().CommPort1().Open());
@@ -135,7 +139,7 @@ TEST_F(WindowTransferTest, F8ReadsTheConsoleWithTheScreensHiddenThenOpensWhatItS
   fakeDialogs().saveAnswers.push_back(folder.file(QStringLiteral("read")));
   sampleAfter(console, 600);
 
-  form.ReadConfig->trigger();
+  action("ReadConfig")->trigger();
 
   ASSERT_TRUE(during.has_value());
   EXPECT_TRUE(during->running);
@@ -150,10 +154,10 @@ TEST_F(WindowTransferTest, F8ReadsTheConsoleWithTheScreensHiddenThenOpensWhatItS
   const WindowState after = now();
   EXPECT_EQ(after.actions, (std::array<bool, 6>{true, true, true, true, true, true}));
   EXPECT_TRUE(after.screensVisible);
-  EXPECT_EQ(form.StatusBar1->PanelText(0), QStringLiteral("  ИСТОЧНИК:  read"));
-  EXPECT_EQ(form.Alarm->StringGrid1->Cells(1, 1),
+  EXPECT_EQ(statusBar()->PanelText(0), QStringLiteral("  ИСТОЧНИК:  read"));
+  EXPECT_EQ(find<StringGrid>(form, "StringGrid1")->Cells(1, 1),
             IniFile(config).ReadString(QStringLiteral("ЗОНА"), QStringLiteral("1"), QString()));
-  EXPECT_FALSE(form.Alarm->StringGrid1->Cells(1, 1).isEmpty());
+  EXPECT_FALSE(find<StringGrid>(form, "StringGrid1")->Cells(1, 1).isEmpty());
 }
 
 TEST_F(WindowTransferTest, ClosingDuringATransferEndsItFirstAndKeyCommandsWait) {
@@ -175,7 +179,7 @@ TEST_F(WindowTransferTest, ClosingDuringATransferEndsItFirstAndKeyCommandsWait) 
   });
   poll->start(5);
 
-  form.WriteConfig->trigger();
+  action("WriteConfig")->trigger();
 
   ASSERT_TRUE(closedAtOnce.has_value());
   EXPECT_FALSE(*closedAtOnce);
@@ -201,7 +205,7 @@ TEST_F(WindowTransferTest, F9RefusesATableThatCannotBeReadAndSendsNothing) {
   BlockConsole console;
   EmulatedLine line(3, console);
 
-  form.WriteConfig->trigger();
+  action("WriteConfig")->trigger();
 
   ASSERT_EQ(fakeDialogs().messages.size(), 1U);
   EXPECT_EQ(fakeDialogs().messages[0].text,
@@ -242,7 +246,7 @@ TEST(WindowPortTest, TheTransferSearchesThePortTheWindowWasGiven) {
   form.FileOpen1Accept(writeTestConfig(folder));
   fakeDialogs().messages.clear();
 
-  child<QAction>(form, QStringLiteral("WriteConfig"))->trigger();
+  find<QAction>(form, "WriteConfig")->trigger();
 
   EXPECT_EQ(asked, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
   EXPECT_EQ(fake.opens, 0);
@@ -258,24 +262,29 @@ TEST_F(WindowTransferTest, F9SendsTheScenariosMadeOnTheScreenInTheMenuTextBank) 
   form.FileOpen1Accept(config);
   const QByteArray file(32768, '\x5A');
   writeBytes(folder.file(QStringLiteral("rus.lng")), file);
-  ScenarioScreen& screen = *form.Scenarios;
-  ASSERT_FALSE(screen.HasScenarioModes());
-  const auto choose = [](QComboBox* box, const char* text) {
+  const auto* screen = find<ScenarioScreen>(form, "ScenarioScreen");
+  ASSERT_FALSE(screen->HasScenarioModes());
+  const auto choose = [&](const char* name, const char* text) {
+    auto* box = find<QComboBox>(*screen, name);
     box->setCurrentIndex(box->findText(QString::fromUtf8(text)));
   };
-  screen.StringGrid3->setCurrentCell(1, 2);
-  screen.StringGrid3DblClick();
-  choose(screen.ComboBox19, "2ПОЖ. В ЗОНЕ");
-  choose(screen.ComboBox20, "СКЛАД");
-  choose(screen.StepDeviceBox(1), "ППКП1");
-  choose(screen.StepNumberBox(1), "03");
-  choose(screen.StepStateBox(1), "ВЫКЛ");
-  screen.StepDelayEdit(1)->setValue(10);
-  screen.Button1->click();
+  // Scenario 02 opened in the editor with Enter, as with a double click; step 1 is ComboBox2,
+  // ComboBox11, ComboBox12 and SpinEdit1.
+  auto* list = find<StringGrid>(*screen, "StringGrid3");
+  list->setCurrentCell(1, 2);
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(list, &enter);
+  choose("ComboBox19", "2ПОЖ. В ЗОНЕ");
+  choose("ComboBox20", "СКЛАД");
+  choose("ComboBox2", "ППКП1");
+  choose("ComboBox11", "03");
+  choose("ComboBox12", "ВЫКЛ");
+  find<QSpinBox>(*screen, "SpinEdit1")->setValue(10);
+  find<QPushButton>(*screen, "Button1")->click();
   BlockConsole console;
   EmulatedLine line(3, console);
 
-  form.WriteConfig->trigger();
+  action("WriteConfig")->trigger();
 
   ASSERT_EQ(fakeDialogs().messages.size(), 1U);
   EXPECT_EQ(fakeDialogs().messages.back().text, kWriteFinished);
