@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -35,6 +36,7 @@
 #include "configurator/image/decoder/imagecheck.h"
 #include "configurator/image/decoder/imagedecoder.h"
 #include "configurator/ui/mainwindow.h"
+#include "port/commportlink.h"
 #include "tests/configurator/image/decoder/imagebuilder.h"
 
 namespace {
@@ -188,7 +190,7 @@ int main(int argc, char** argv) {
 
   int result = 0;
   {
-    kalvo::TForm1 form;
+    kalvo::TForm1 form(std::make_unique<kalvo::CommPortLink>());
     form.show();
     form.CreateElementDialog();
     auto* open = form.findChild<QAction*>(QStringLiteral("FileOpen1"));

@@ -10,9 +10,11 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/guard.h"
 #include "common/textcodec.h"
+#include "complex/configfiles.h"
 #include "complex/configstate.h"
 #include "complex/valueforms.h"
 #include "configurator/ui/controls.h"
@@ -79,7 +81,6 @@ AlarmScreen::AlarmScreen(ConfigState& state, ScreenHost& host, QWidget* parent)
     box->setEnabled(row.enabled);
     composition->addWidget(button, device, 0);
     composition->addWidget(box, device, 1);
-    buttons_[static_cast<std::size_t>(device)] = button;
     boxes_[static_cast<std::size_t>(device)] = box;
     connect(button, &QToolButton::clicked, this,
             guard(this, [this, device] { ShowPanelTable(device); }));
@@ -92,24 +93,6 @@ AlarmScreen::AlarmScreen(ConfigState& state, ScreenHost& host, QWidget* parent)
     }
   }
   composition->setRowStretch(kDeviceCount, 1);
-  SpeedButton7 = buttons_[0];
-  SpeedButton9 = buttons_[1];
-  SpeedButton10 = buttons_[2];
-  SpeedButton11 = buttons_[3];
-  SpeedButton12 = buttons_[4];
-  SpeedButton13 = buttons_[5];
-  SpeedButton14 = buttons_[6];
-  SpeedButton15 = buttons_[7];
-  SpeedButton16 = buttons_[8];
-  ComboBox1 = boxes_[0];
-  ComboBox3 = boxes_[1];
-  ComboBox4 = boxes_[2];
-  ComboBox5 = boxes_[3];
-  ComboBox6 = boxes_[4];
-  ComboBox7 = boxes_[5];
-  ComboBox8 = boxes_[6];
-  ComboBox9 = boxes_[7];
-  ComboBox10 = boxes_[8];
 
   StringGrid1 = new StringGrid(2, kZoneCount + 1, GroupBox2);
   StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
@@ -131,6 +114,9 @@ AlarmScreen::AlarmScreen(ConfigState& state, ScreenHost& host, QWidget* parent)
   // The zone grid is as wide as its two columns and the scroll bar.
   StringGrid1->setFixedWidth(60 + 122 + StringGrid1->verticalScrollBar()->sizeHint().width() +
                              2 * StringGrid1->frameWidth() + 2);
+  StringGrid1->setCells(0, 0, QStringLiteral("  ЗОНА"));
+  StringGrid1->setCells(1, 0, QStringLiteral("    ТЕКСТ"));
+  for (int zone = 1; zone <= kZoneCount; ++zone) StringGrid1->setCells(0, zone, zoneLabel(zone));
 
   // 512 rows until the first table is loaded.
   StringGrid2 = new StringGrid(5, 512, GroupBox3);
@@ -138,6 +124,9 @@ AlarmScreen::AlarmScreen(ConfigState& state, ScreenHost& host, QWidget* parent)
   StringGrid2->setFixedCols(1);
   const std::array<int, 5> widths = {57, 64, 102, 176, 42};
   for (int col = 0; col < 5; ++col) StringGrid2->setColWidths(col, widths[col]);
+  const std::array<const char*, 5> heads = {" АДРЕС", "      ТИП", "     ЗОНА",
+                                            "               СООБЩЕНИЕ", " СОСТ."};
+  for (int col = 0; col < 5; ++col) StringGrid2->setCells(col, 0, QString::fromUtf8(heads[col]));
   StringGrid2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   StringGrid2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   StringGrid2->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -146,6 +135,7 @@ AlarmScreen::AlarmScreen(ConfigState& state, ScreenHost& host, QWidget* parent)
   StringGrid2->installEventFilter(this);
   auto* details = new QVBoxLayout(GroupBox3);
   details->addWidget(StringGrid2);
+  GroupBox3->installEventFilter(this);
 
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
@@ -154,12 +144,18 @@ AlarmScreen::AlarmScreen(ConfigState& state, ScreenHost& host, QWidget* parent)
   layout->addWidget(GroupBox3, 1);
 }
 
-QToolButton* AlarmScreen::DeviceButton(int device) const {
-  return buttons_.at(static_cast<std::size_t>(device));
+// NOLINTNEXTLINE(readability-make-member-function-const): it changes the widgets it points to
+void AlarmScreen::ShowCompositionOnly() {
+  GroupBox1->show();
+  GroupBox2->hide();
+  GroupBox3->hide();
 }
 
-QComboBox* AlarmScreen::DeviceBox(int device) const {
-  return boxes_.at(static_cast<std::size_t>(device));
+// NOLINTNEXTLINE(readability-make-member-function-const): it changes the widgets it points to
+void AlarmScreen::ShowConfiguration() {
+  GroupBox1->show();
+  GroupBox2->show();
+  GroupBox3->show();
 }
 
 LineCountTexts AlarmScreen::BoxTexts() const {
@@ -168,9 +164,28 @@ LineCountTexts AlarmScreen::BoxTexts() const {
   return texts;
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): it changes the widgets it points to
+void AlarmScreen::SetComposition(const LineCountTexts& texts) {
+  for (std::size_t i = 0; i < boxes_.size(); ++i) setComboText(boxes_[i], texts[i]);
+}
+
+// NOLINTNEXTLINE(readability-make-member-function-const): it changes the widgets it points to
+void AlarmScreen::SetNewComposition() {
+  setComboText(lineCountBox(0), LineCountValue::eightLines().text());
+  for (int panel = 1; panel < kDeviceCount; ++panel) setComboText(lineCountBox(panel), kAbsentText);
+  for (QComboBox* each : boxes_) each->setEnabled(false);
+}
+
+// NOLINTNEXTLINE(readability-make-member-function-const): it changes the widgets it points to
+void AlarmScreen::OpenNextPanelBox() {
+  const int open = firstAbsentDevice(BoxTexts());
+  const int last = open < 0 ? kDeviceCount - 1 : open;
+  for (int device = 0; device <= last; ++device) lineCountBox(device)->setEnabled(device == open);
+}
+
 void AlarmScreen::ShowPanelTable(int device) {
   if (!state_.HasConfig()) return;
-  const int rows = panelTableRows(DeviceBox(device)->currentText());
+  const int rows = panelTableRows(lineCountBox(device)->currentText());
   if (rows == 0) return;
   LoadPanelTable(rows, device);
 }
@@ -193,12 +208,40 @@ DetectorTable AlarmScreen::LoadPanelTable(int rows, int device) {
 
 void AlarmScreen::PanelLineCountChanged(int panel, int index) {
   if (index == 0) return;
-  QComboBox* box = DeviceBox(panel);
+  QComboBox* changed = lineCountBox(panel);
   // Typed text that reads as "НЕТ" is no line count either.
-  if (panelTableRows(box->currentText()) == 0) return;
-  box->setEnabled(false);
-  if (panel + 1 < kDeviceCount) DeviceBox(panel + 1)->setEnabled(true);
+  if (panelTableRows(changed->currentText()) == 0) return;
+  changed->setEnabled(false);
+  if (panel + 1 < kDeviceCount) lineCountBox(panel + 1)->setEnabled(true);
   ShowPanelTable(panel);
+}
+
+int AlarmScreen::DetectorRowCount() const { return StringGrid2->RowCount(); }
+
+QString AlarmScreen::DetectorCell(int col, int row) const { return StringGrid2->Cells(col, row); }
+
+std::optional<DetectorCells> AlarmScreen::DetectorRow(const DetectorId& id) const {
+  const int row = detectorTableRow(id.line(), id.number());
+  if (StringGrid2->Cells(0, row) != id.text()) return std::nullopt;
+  return DetectorCells{StringGrid2->Cells(1, row), StringGrid2->Cells(2, row),
+                       StringGrid2->Cells(3, row), StringGrid2->Cells(4, row)};
+}
+
+// NOLINTNEXTLINE(readability-make-member-function-const): it changes the widgets it points to
+void AlarmScreen::SetDetectorRow(const DetectorId& id, const DetectorCells& cells) {
+  const int row = detectorTableRow(id.line(), id.number());
+  if (StringGrid2->Cells(0, row) != id.text()) return;
+  StringGrid2->setCells(3, row, cells.text);
+  StringGrid2->setCells(4, row, cells.state);
+  StringGrid2->setCells(1, row, cells.type);
+  StringGrid2->setCells(2, row, cells.zone);
+}
+
+// NOLINTNEXTLINE(readability-make-member-function-const): it changes the widgets it points to
+void AlarmScreen::FitMessageColumn() {
+  const int width = GroupBox3->width() - StringGrid2->ColWidths(0) - StringGrid2->ColWidths(1) -
+                    StringGrid2->ColWidths(2) - StringGrid2->ColWidths(4) - 40;
+  StringGrid2->setColWidths(3, std::max(width, 0));
 }
 
 QStringList AlarmScreen::ZoneNames() const {
@@ -215,6 +258,12 @@ void AlarmScreen::SetZoneNames(const QStringList& names) {
     StringGrid1->setCells(1, zone, i < names.size() ? names[i] : QString());
   }
 }
+
+// NOLINTNEXTLINE(readability-make-member-function-const): it moves the focus
+void AlarmScreen::FocusZones() { StringGrid1->setFocus(); }
+
+// NOLINTNEXTLINE(readability-make-member-function-const): it moves the focus
+void AlarmScreen::FocusDetectors() { StringGrid2->setFocus(); }
 
 QString AlarmScreen::StringGrid1GetEditMask(int, int) const {
   return QStringLiteral("CCCCCCCCCCCC;0; ");
@@ -246,6 +295,7 @@ bool AlarmScreen::eventFilter(QObject* watched, QEvent* event) {
     guarded(this, [&] { used = StringGrid2KeyDown(*static_cast<QKeyEvent*>(event)); });
     if (used) return true;
   }
+  if (watched == GroupBox3 && event->type() == QEvent::Resize) emit detectorBoxResized();
   return QWidget::eventFilter(watched, event);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <array>
+#include <optional>
 
 #include "complex/composition.h"
 #include "complex/detectortable.h"
@@ -10,53 +11,36 @@
 class QComboBox;
 class QGroupBox;
 class QKeyEvent;
-class QToolButton;
 
 namespace kalvo {
 
+class DetectorId;
 class ScreenHost;
 class StringGrid;
 
-// The alarm-signalling screen on the first tab: the composition box "СОСТАВ" (a button and a
-// line-count box per device), the zone grid "ЗОНА" and the detector grid "ТЕКСТ". All three boxes
-// stay hidden until a configuration is open.
+// The alarm-signalling screen on the first tab: the composition box "СОСТАВ" (GroupBox1: a button
+// SpeedButton7, SpeedButton9..SpeedButton16 and a line-count box ComboBox1, ComboBox3..ComboBox10
+// per device), the zone grid "ЗОНА" (GroupBox2, StringGrid1) and the detector grid "ТЕКСТ"
+// (GroupBox3, StringGrid2). All three boxes stay hidden until a configuration is open.
 class AlarmScreen : public ConfigScreen {
   Q_OBJECT
  public:
   AlarmScreen(ConfigState& state, ScreenHost& host, QWidget* parent = nullptr);
 
-  QGroupBox* GroupBox1 = nullptr;  // "СОСТАВ"
-  QGroupBox* GroupBox2 = nullptr;  // "ЗОНА"
-  QGroupBox* GroupBox3 = nullptr;  // "ТЕКСТ"
+  // What the screen shows of a configuration: the composition box alone while New asks for the
+  // file, all three boxes while a configuration is open.
+  void ShowCompositionOnly();
+  void ShowConfiguration();
 
-  // The console ПУ-П (device 0) and the panels ППКП1..ППКП8 (devices 1..8).
-  QToolButton* SpeedButton7 = nullptr;
-  QToolButton* SpeedButton9 = nullptr;
-  QToolButton* SpeedButton10 = nullptr;
-  QToolButton* SpeedButton11 = nullptr;
-  QToolButton* SpeedButton12 = nullptr;
-  QToolButton* SpeedButton13 = nullptr;
-  QToolButton* SpeedButton14 = nullptr;
-  QToolButton* SpeedButton15 = nullptr;
-  QToolButton* SpeedButton16 = nullptr;
-  QComboBox* ComboBox1 = nullptr;
-  QComboBox* ComboBox3 = nullptr;
-  QComboBox* ComboBox4 = nullptr;
-  QComboBox* ComboBox5 = nullptr;
-  QComboBox* ComboBox6 = nullptr;
-  QComboBox* ComboBox7 = nullptr;
-  QComboBox* ComboBox8 = nullptr;
-  QComboBox* ComboBox9 = nullptr;
-  QComboBox* ComboBox10 = nullptr;
-
-  StringGrid* StringGrid1 = nullptr;  // zones: 2 columns, 257 rows
-  StringGrid* StringGrid2 = nullptr;  // detectors of the device shown: 5 columns
-
-  // The button and the line-count box of device 0..8.
-  QToolButton* DeviceButton(int device) const;
-  QComboBox* DeviceBox(int device) const;
   // The texts of the nine line-count boxes, index = device digit.
   LineCountTexts BoxTexts() const;
+  // The boxes take the composition of a configuration.
+  void SetComposition(const LineCountTexts& texts);
+  // New's composition before its file is made: the console with 8 lines, every panel absent,
+  // every box closed.
+  void SetNewComposition();
+  // Boxes of present devices close; the first absent one opens for the next panel.
+  void OpenNextPanelBox();
 
   // Shows the detector table of device 0..8 in the detector grid: the click of the device's button
   // and Ctrl+digit. A device whose box says "НЕТ" shows nothing and writes nothing; so does every
@@ -72,9 +56,23 @@ class AlarmScreen : public ConfigScreen {
   // for typed text.
   void PanelLineCountChanged(int panel, int index);
 
+  // The detector grid as it shows now: its row count (heading row included) and cells.
+  int DetectorRowCount() const;
+  QString DetectorCell(int col, int row) const;
+  // The detector's row while the grid shows its table (the element dialog reads and writes it);
+  // none, and nothing written, while the grid shows another table.
+  std::optional<DetectorCells> DetectorRow(const DetectorId& id) const;
+  void SetDetectorRow(const DetectorId& id, const DetectorCells& cells);
+  // The message column takes what the other columns leave of the detector box.
+  void FitMessageColumn();
+
   // Column 1 of the zone grid, rows 1..256.
   QStringList ZoneNames() const;
   void SetZoneNames(const QStringList& names);
+
+  // Keyboard focus to the zone grid, or to the detector grid.
+  void FocusZones();
+  void FocusDetectors();
 
   // The zone grid's edit mask: twelve positions of any character.
   QString StringGrid1GetEditMask(int col, int row) const;
@@ -86,12 +84,26 @@ class AlarmScreen : public ConfigScreen {
   void StringGrid2DblClick();
   bool StringGrid2KeyDown(const QKeyEvent& event);  // Enter; true when used
 
+  // Still reached directly by the scenario, directions and smoke-removal screens' tests, until
+  // they find it by its name.
+  StringGrid* StringGrid1 = nullptr;  // zones: 2 columns, 257 rows
+
+ signals:
+  // The detector box changed its size: the window fits the message column (FormCanResize).
+  void detectorBoxResized();
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  QComboBox* lineCountBox(int device) const { return boxes_.at(static_cast<std::size_t>(device)); }
+
   ScreenHost& host_;
-  std::array<QToolButton*, kDeviceCount> buttons_{};
+  QGroupBox* GroupBox1 = nullptr;     // "СОСТАВ"
+  QGroupBox* GroupBox2 = nullptr;     // "ЗОНА"
+  QGroupBox* GroupBox3 = nullptr;     // "ТЕКСТ"
+  StringGrid* StringGrid2 = nullptr;  // detectors of the device shown: 5 columns
+  // The line-count boxes of the console ПУ-П (device 0) and the panels ППКП1..ППКП8 (1..8).
   std::array<QComboBox*, kDeviceCount> boxes_{};
 };
 

@@ -18,8 +18,6 @@ namespace {
 constexpr int kSlotsPerColumn = 8;
 constexpr int kColumnGap = 12;  // pixels between two columns of module slots
 
-// The stored names: units 1..4 hold CheckBox65..CheckBox96, units 5 and 6 CheckBox145..
-// CheckBox160; slots 1..40 are CheckBox101..CheckBox140, slots 41..64 CheckBox165..CheckBox188.
 int unitBoxNumber(int unit, int relay) {
   return (unit <= 4 ? 64 : 112) + kRelaysPerUnit * (unit - 1) + relay;
 }
@@ -82,10 +80,6 @@ AuxDevicesScreen::AuxDevicesScreen(ConfigState& state, RelayBoxes& boxes, QWidge
   page->addLayout(unitRow);
   page->addLayout(moduleRow);
   page->addStretch(1);
-}
-
-QGroupBox* AuxDevicesScreen::UnitGroup(int unit) const {
-  return units_.at(static_cast<std::size_t>(unit - 1));
 }
 
 QCheckBox* AuxDevicesScreen::UnitBox(int unit, int relay) const {

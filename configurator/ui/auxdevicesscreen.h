@@ -14,8 +14,12 @@ class RelayBoxes;
 
 // The additional-device screen on the tab "Дополнительные у-ва" (TabSheet3): the relays of the
 // six relay units in a row of groups, always shown, and below them the 64 slots of address
-// modules in eight columns of eight. Each box is handed to RelayBoxes, which opens the element
-// dialog on it; a module box's Tag is its slot.
+// modules in eight columns of eight (GroupBox17 "БКА"). Each box is handed to RelayBoxes, which
+// opens the element dialog on it; a module box's Tag is its slot. The unit groups are
+// GroupBox12..GroupBox15, GroupBox18, GroupBox19 "БРВУ 1".."БРВУ 6"; the box of relay r of unit u
+// has the caption "К" + u + r; units 1..4 hold CheckBox65..CheckBox96, units 5 and 6
+// CheckBox145..CheckBox160; slots 1..40 are CheckBox101..CheckBox140, slots 41..64
+// CheckBox165..CheckBox188.
 class AuxDevicesScreen : public ConfigScreen {
   Q_OBJECT
  public:
@@ -26,16 +30,14 @@ class AuxDevicesScreen : public ConfigScreen {
   // file, and shows the module group.
   void LoadAuxDevicesTab();
 
-  QGroupBox* GroupBox17 = nullptr;  // "БКА": the module slots
-
-  // GroupBox12..GroupBox15, GroupBox18, GroupBox19: "БРВУ 1".."БРВУ 6" for unit 1..6.
-  QGroupBox* UnitGroup(int unit) const;
-  // Box of relay 1..8 of relay unit 1..6, caption "К" + unit + relay.
+  // Box of relay 1..8 of relay unit 1..6. Still reached directly by the directions screen's
+  // tests, until they find it by its name.
   QCheckBox* UnitBox(int unit, int relay) const;
-  // Box of module slot 1..64.
-  QCheckBox* ModuleBox(int slot) const;
 
  private:
+  QCheckBox* ModuleBox(int slot) const;
+
+  QGroupBox* GroupBox17 = nullptr;  // "БКА": the module slots
   RelayBoxes& boxes_;
   std::array<QGroupBox*, kRelayUnitCount> units_{};
   std::array<std::array<QCheckBox*, kRelaysPerUnit>, kRelayUnitCount> unitRelays_{};

@@ -23,10 +23,8 @@
 #include "common/widgets/radiogroup.h"
 #include "complex/configstate.h"
 #include "complex/detectortable.h"
-#include "configurator/ui/alarmscreen.h"
 #include "configurator/ui/controls.h"
-#include "configurator/ui/relayboxes.h"
-#include "configurator/ui/stringgrid.h"
+#include "configurator/ui/elementdialoghost.h"
 
 namespace kalvo {
 namespace {
@@ -84,11 +82,10 @@ void fillList(QComboBox* box, const QStringList& items) {
 
 }  // namespace
 
-TForm3::TForm3(ConfigState& state, AlarmScreen& alarm, RelayBoxes& relays, QWidget* parent)
+TForm3::TForm3(ConfigState& state, ElementDialogHost& host, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       state_(state),
-      alarm_(alarm),
-      relays_(relays) {
+      host_(host) {
   setObjectName(QStringLiteral("Form3"));
   setModal(true);
   resize(407, 364);
@@ -305,18 +302,12 @@ void TForm3::setUpDetector() {
   GroupBox1->hide();
   GroupBox8->hide();
 
-  fillList(ComboBox2, alarm_.ZoneNames());
+  fillList(ComboBox2, host_.ZoneNames());
   setComboText(ComboBox2, QString());
 
   // The grid row of the detector, or its section when the grid shows another table.
-  const StringGrid* grid = alarm_.StringGrid2;
-  const int row = detectorTableRow(id.line(), id.number());
-  DetectorCells fields;
-  if (grid->Cells(0, row) == id.text()) {
-    fields = {grid->Cells(1, row), grid->Cells(2, row), grid->Cells(3, row), grid->Cells(4, row)};
-  } else {
-    fields = readTableDetector(state_.TablePath(id.device()), id);
-  }
+  const std::optional<DetectorCells> row = host_.DetectorRow(id);
+  const DetectorCells fields = row ? *row : readTableDetector(state_.TablePath(id.device()), id);
 
   fillList(ComboBox1, texts_.items());
   textValidator_->allowLength(static_cast<int>(fields.text.size()));
@@ -331,17 +322,16 @@ void TForm3::setUpRelay() {
   Panel2->hide();
   GroupBox1->hide();
 
-  QStringList zones = alarm_.ZoneNames().mid(0, kZoneCount - 1);
+  QStringList zones = host_.ZoneNames().mid(0, kZoneCount - 1);
   zones << kAnyZoneText;
   fillList(ComboBox3, zones);
   setComboText(ComboBox3, QString());
 
   const StoredRelay stored = readRelay(*state_.ConfigIni, element_->section);
   const RelaySettings& s = stored.settings;
-  QCheckBox* box = relays_.DialogCheckBox;
   // A mode the dialog does not know still stands in a section: the box shows it configured, as
   // the tab does, whatever the click that opened the dialog made of it.
-  if (box != nullptr) box->setChecked(!stored.knownMode || s.mode != RelayMode::None);
+  host_.SetElementBoxChecked(!stored.knownMode || s.mode != RelayMode::None);
   RadioGroup3->setItemIndex(static_cast<int>(s.mode));
   if (relayModeUsesZone(s.mode)) setComboText(ComboBox3, s.zone);
   if (relayModeUsesGroup(s.mode)) SpinEdit1->setValue(s.group);
@@ -362,17 +352,17 @@ void TForm3::setUpNewModule() {
   Panel2->hide();
   setWindowTitle(ModuleId::make(0, 1, 1)->text());
 
-  moduleDevices_ = moduleDevices(alarm_.BoxTexts());
+  moduleDevices_ = moduleDevices(host_.CompositionTexts());
   QStringList devices;
   for (const ModuleDevice& device : moduleDevices_) devices << device.item;
   fillList(ComboBox5, devices);
   ComboBox5->setCurrentIndex(devices.isEmpty() ? -1 : 0);
   ComboBox5Click();
 
-  fillList(ComboBox3, alarm_.ZoneNames());
+  fillList(ComboBox3, host_.ZoneNames());
   setComboText(ComboBox3, QString());
 
-  if (QCheckBox* box = relays_.DialogCheckBox) box->setChecked(false);
+  host_.SetElementBoxChecked(false);
   RadioGroup3->setItemIndex(0);
   CheckBox1->setChecked(false);
   CheckBox2->setChecked(false);
@@ -458,14 +448,14 @@ void TForm3::saveDetectorMode() {
   fields.zone = ComboBox2->currentText();
 
   saveDetector(table, id, fields);
-  setGridRow(id, fields);
+  host_.SetDetectorRow(id, fields);
   texts_.add(fields.text);
   fillList(ComboBox1, texts_.items());
 
   if (CheckBox4->isChecked() && groupCopyFirst(id)) {
     const DetectorCells copy = groupCopyFields(fields);
     for (const DetectorId& target : copyDetectorGroup(table, id, SpinEdit4->value(), fields)) {
-      setGridRow(target, copy);
+      host_.SetDetectorRow(target, copy);
     }
   }
   closeDialog();
@@ -487,12 +477,11 @@ RelaySettings TForm3::shownSettings() const {
 
 void TForm3::saveRelayMode() {
   const auto mode = relayModeFromCode(RadioGroup3->ItemIndex()).value_or(RelayMode::None);
-  if (const auto refused = relayZoneRefusal(mode, ComboBox3->currentText(), alarm_.ZoneNames())) {
+  if (const auto refused = relayZoneRefusal(mode, ComboBox3->currentText(), host_.ZoneNames())) {
     refusal(*refused);
     return;
   }
   IniFile& config = *state_.ConfigIni;
-  QCheckBox* box = relays_.DialogCheckBox;
 
   if (mode_ == ElementKind::Module || mode_ == ElementKind::NewModule) {
     const auto id = ModuleId::parse(windowTitle());
@@ -500,25 +489,25 @@ void TForm3::saveRelayMode() {
       refusal(noModuleDeviceText());
       return;
     }
-    const int slot = moduleSlot();
+    const int slot = host_.ElementBoxSlot();
     if (const auto refused = moduleSaveRefusal(config, slot, *id)) {
       refusal(*refused);
       return;
     }
     if (mode == RelayMode::None || mode == RelayMode::OnFailure) CheckBox1->setChecked(false);
-    box->setText(id->text());
+    host_.SetElementBoxCaption(id->text());
     const IniFile table(state_.TablePath(id->device()));
     const bool placed = saveModule(config, table, slot, *id, shownSettings(), [this] {
       dialogs().messageBox(this, twinWithoutTextWarning(), kTwinWarningCaption, MsgIcon::Warning,
                            MsgOk);
     });
-    box->setChecked(placed);
-    if (!placed) box->setText(QString());
+    host_.SetElementBoxChecked(placed);
+    if (!placed) host_.SetElementBoxCaption(QString());
     if (mode_ == ElementKind::NewModule) savedModule_ = placed ? id : std::nullopt;
     return;
   }
 
-  if (box != nullptr) box->setChecked(mode != RelayMode::None);
+  host_.SetElementBoxChecked(mode != RelayMode::None);
   if (mode == RelayMode::None || mode == RelayMode::OnFailure) CheckBox1->setChecked(false);
   saveRelay(config, element_->section, shownSettings());
 }
@@ -531,7 +520,7 @@ void TForm3::Button2Click() {
       return;
     case ElementKind::LineRelay:
     case ElementKind::UnitRelay:
-      if (QCheckBox* box = relays_.DialogCheckBox) box->setChecked(false);
+      host_.SetElementBoxChecked(false);
       RadioGroup3->setItemIndex(0);
       state_.ConfigIni->EraseSection(element_->section);
       closeDialog();
@@ -544,13 +533,13 @@ void TForm3::Button2Click() {
         deleteModule(*savedModule_);
         return;
       }
-      if (moduleSlot() == 0) {
+      if (host_.ElementBoxSlot() == 0) {
         refusal(noModuleSlotText());
         return;
       }
-      relays_.DialogCheckBox->setChecked(false);
-      relays_.DialogCheckBox->setText(QString());
-      freeModuleSlot(*state_.ConfigIni, moduleSlot());
+      host_.SetElementBoxChecked(false);
+      host_.SetElementBoxCaption(QString());
+      freeModuleSlot(*state_.ConfigIni, host_.ElementBoxSlot());
       closeDialog();
       return;
   }
@@ -565,18 +554,17 @@ void TForm3::deleteDetectorMode() {
 }
 
 void TForm3::deleteModule(const ModuleId& id) {
-  const int slot = moduleSlot();
+  const int slot = host_.ElementBoxSlot();
   if (slot == 0) {
     refusal(noModuleSlotText());
     return;
   }
-  QCheckBox* box = relays_.DialogCheckBox;
-  box->setChecked(false);
+  host_.SetElementBoxChecked(false);
   RadioGroup3->setItemIndex(0);
   IniFile table(state_.TablePath(id.device()));
   kalvo::deleteModule(*state_.ConfigIni, table, slot, id);
   clearGridRow(id.twinDetector());
-  box->setText(QString());
+  host_.SetElementBoxCaption(QString());
   closeDialog();
 }
 
@@ -588,23 +576,7 @@ void TForm3::refusal(const QString& text) {
   dialogs().messageBox(this, text, kErrorCaption, MsgIcon::Error, MsgOk);
 }
 
-int TForm3::moduleSlot() const {
-  const QCheckBox* box = relays_.DialogCheckBox;
-  return box != nullptr ? Tag(box) : 0;
-}
-
-// NOLINTNEXTLINE(readability-make-member-function-const): it changes the widgets it points to
-void TForm3::setGridRow(const DetectorId& id, const DetectorCells& fields) {
-  StringGrid* grid = alarm_.StringGrid2;
-  const int row = detectorTableRow(id.line(), id.number());
-  if (grid->Cells(0, row) != id.text()) return;
-  grid->setCells(3, row, fields.text);
-  grid->setCells(4, row, fields.state);
-  grid->setCells(1, row, fields.type);
-  grid->setCells(2, row, fields.zone);
-}
-
-void TForm3::clearGridRow(const DetectorId& id) { setGridRow(id, DetectorCells{}); }
+void TForm3::clearGridRow(const DetectorId& id) { host_.SetDetectorRow(id, DetectorCells{}); }
 
 // ---- Keys
 

@@ -17,29 +17,28 @@ class QSpinBox;
 
 namespace kalvo {
 
-class AlarmScreen;
+class ElementDialogHost;
 class RadioGroup;
-class RelayBoxes;
 class UpperCaseValidator;
 struct ConfigState;
 
 // The element dialog: edits one detector, line relay, relay-unit relay or address module of the
 // open configuration. Its caption names the element and selects the mode (parseElementName): a
-// detector is read from and written to the detector grid of the alarm screen and its device's
-// table; a relay or module is read from and written to the configuration file and the check box
-// it was opened from (RelayBoxes::DialogCheckBox). The zone lists come from the zone grid, the
-// devices from the composition boxes. One instance lives for the program run; only the list of
-// saved detector texts carries over from one showing to the next.
+// detector is read from and written to the detector grid (through the host) and its device's
+// table; a relay or module is read from and written to the configuration file and the box it was
+// opened from (the host's element box). The zone lists and the devices come from the host. One
+// instance lives for the program run; only the list of saved detector texts carries over from one
+// showing to the next. Its controls carry their names as object names.
 class TForm3 : public QDialog {
   Q_OBJECT
  public:
-  TForm3(ConfigState& state, AlarmScreen& alarm, RelayBoxes& relays, QWidget* parent = nullptr);
+  TForm3(ConfigState& state, ElementDialogHost& host, QWidget* parent = nullptr);
   ~TForm3() override;
 
   // Sets the controls up for the caption (FormShow) and runs the modal loop.
   void ShowModal();
   // From the start of ShowModal until the dialog closes. While it holds, the changes the dialog
-  // makes to its check box are not the user's clicks.
+  // makes to its box are not the user's clicks.
   bool Showing() const { return showing_ || isVisible(); }
   // The mode of this showing; a new module stays NewModule after its caption was built.
   ElementKind Mode() const { return mode_; }
@@ -59,6 +58,10 @@ class TForm3 : public QDialog {
   void ComboBox7Change();   // new module: address
   void CheckBox3Click();    // smoke-removal link on or off
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
   // Detector panel.
   QFrame* Panel2 = nullptr;
   RadioGroup* RadioGroup2 = nullptr;  // "Тип датчика"
@@ -94,10 +97,6 @@ class TForm3 : public QDialog {
   QPushButton* Button2 = nullptr;  // "Удалить"
   QPushButton* Button3 = nullptr;  // "Выйти"
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
   void buildDetectorPanel();
   void buildRelayPanel();
   void setUpDetector();
@@ -111,15 +110,11 @@ class TForm3 : public QDialog {
   void refusal(const QString& text);
   RelaySettings shownSettings() const;
   void updateModuleCaption();
-  // The slot of the module box the dialog was opened from; 0 without one.
-  int moduleSlot() const;
   // Empties columns 1..4 of the detector's row when the detector grid shows it.
   void clearGridRow(const DetectorId& id);
-  void setGridRow(const DetectorId& id, const DetectorCells& fields);
 
   ConfigState& state_;
-  AlarmScreen& alarm_;
-  RelayBoxes& relays_;
+  ElementDialogHost& host_;
   UpperCaseValidator* textValidator_ = nullptr;
   ElementKind mode_ = ElementKind::NewModule;
   std::optional<ElementName> element_;

@@ -2,12 +2,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -38,9 +35,9 @@
 #include "configurator/ui/about.h"
 #include "configurator/ui/alarmscreen.h"
 #include "configurator/ui/auxdevicesscreen.h"
-#include "configurator/ui/controls.h"
 #include "configurator/ui/directionsscreen.h"
 #include "configurator/ui/elementdialog.h"
+#include "configurator/ui/elementdialoghost.h"
 #include "configurator/ui/outputdevicesscreen.h"
 #include "configurator/ui/relayboxes.h"
 #include "configurator/ui/reportview.h"
@@ -122,7 +119,7 @@ class TransferView final : public TransferWindow, public EncoderSource {
   const FileDialogOptions& saveDialog() override { return form_.SaveDialog1; }
   void openConfiguration(const QString& configFile) override {
     form_.OpenConfigFile(configFile);
-    form_.Alarm->StringGrid1->setFocus();
+    form_.Alarm->FocusZones();
   }
 
   LineCountTexts lineCountTexts() override { return form_.Alarm->BoxTexts(); }
@@ -137,14 +134,42 @@ class TransferView final : public TransferWindow, public EncoderSource {
   bool busy_ = false;
 };
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+// The alarm screen and the relay boxes as the element dialog sees them.
+class ElementDialogView final : public ElementDialogHost {
+ public:
+  ElementDialogView(AlarmScreen& alarm, RelayBoxes& relays) : alarm_(alarm), relays_(relays) {}
+
+  QStringList ZoneNames() const override { return alarm_.ZoneNames(); }
+  LineCountTexts CompositionTexts() const override { return alarm_.BoxTexts(); }
+  std::optional<DetectorCells> DetectorRow(const DetectorId& id) const override {
+    return alarm_.DetectorRow(id);
+  }
+  void SetDetectorRow(const DetectorId& id, const DetectorCells& cells) override {
+    alarm_.SetDetectorRow(id, cells);
+  }
+  void SetElementBoxChecked(bool checked) override { relays_.SetDialogBoxChecked(checked); }
+  void SetElementBoxCaption(const QString& caption) override {
+    relays_.SetDialogBoxCaption(caption);
+  }
+  int ElementBoxSlot() const override { return relays_.DialogBoxSlot(); }
+
+ private:
+  AlarmScreen& alarm_;
+  RelayBoxes& relays_;
+};
+
+TForm1::TForm1() : TForm1(std::make_unique<CommPortLink>()) {}
+
+TForm1::TForm1(std::unique_ptr<ConsolePort> port, QWidget* parent)
+    : QMainWindow(parent), CommPort1(std::move(port)) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(kConfiguratorCaption);
   setMinimumSize(864, 621);
   buildActions();
   buildWindow();
-  reportView_ = std::make_unique<ReportView>(*this);
+  reportView_ = std::make_unique<ReportView>(*this, *Alarm);
   frReport1 = std::make_unique<DetectorReport>(*reportView_);
+  dialogView_ = std::make_unique<ElementDialogView>(*Alarm, *Relays);
   // The window sees every key before the focused control.
   qApp->installEventFilter(this);
   FormCreate();
@@ -272,7 +297,7 @@ void TForm1::buildWindow() {
 
   connect(PageControl1, &QTabWidget::currentChanged, this,
           guard(this, [this](int page) { PageControl1Change(page); }));
-  Alarm->GroupBox3->installEventFilter(this);
+  connect(Alarm, &AlarmScreen::detectorBoxResized, this, guard(this, [this] { FormCanResize(); }));
 
   StatusBar1 = new StatusBar(this);
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -285,26 +310,10 @@ void TForm1::FormCreate() {
     resize(desktop.width() - 70, desktop.height() - 150);  // the minimum size still holds
     move(screen->availableGeometry().center() - rect().center());
   }
-
-  StringGrid* zones = Alarm->StringGrid1;
-  zones->setCells(0, 0, QStringLiteral("  ЗОНА"));
-  zones->setCells(1, 0, QStringLiteral("    ТЕКСТ"));
-  for (int zone = 1; zone <= kZoneCount; ++zone) zones->setCells(0, zone, zoneLabel(zone));
-
-  const std::array<const char*, 5> detectorHeads = {" АДРЕС", "      ТИП", "     ЗОНА",
-                                                    "               СООБЩЕНИЕ", " СОСТ."};
-  for (int col = 0; col < 5; ++col) {
-    Alarm->StringGrid2->setCells(col, 0, QString::fromUtf8(detectorHeads[col]));
-  }
 }
 
 // NOLINTNEXTLINE(readability-make-member-function-const): it changes the widgets it points to
-void TForm1::FormCanResize() {
-  StringGrid* grid = Alarm->StringGrid2;
-  const int width = Alarm->GroupBox3->width() - grid->ColWidths(0) - grid->ColWidths(1) -
-                    grid->ColWidths(2) - grid->ColWidths(4) - 40;
-  grid->setColWidths(3, std::max(width, 0));
-}
+void TForm1::FormCanResize() { Alarm->FitMessageColumn(); }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
@@ -314,9 +323,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     // Ctrl+P also under another keyboard layout, which Qt's shortcut does not see.
     guarded(this, [&] { used = FormKeyDown(key) || triggerLayoutShortcut({PrintConfig}, key); });
     return used;
-  }
-  if (event->type() == QEvent::Resize && watched == Alarm->GroupBox3) {
-    guarded(this, [this] { FormCanResize(); });
   }
   return QMainWindow::eventFilter(watched, event);
 }
@@ -385,15 +391,8 @@ void TForm1::NewConfigExecute() {
 
   PageControl1->setCurrentIndex(0);
   PageControl1->show();
-  Alarm->GroupBox1->show();
-  Alarm->GroupBox2->hide();
-  Alarm->GroupBox3->hide();
-
-  setComboText(Alarm->ComboBox1, LineCountValue::eightLines().text());
-  for (int panel = 1; panel < kDeviceCount; ++panel) {
-    setComboText(Alarm->DeviceBox(panel), kAbsentText);
-  }
-  for (int device = 0; device < kDeviceCount; ++device) Alarm->DeviceBox(device)->setEnabled(false);
+  Alarm->ShowCompositionOnly();
+  Alarm->SetNewComposition();
   state_.TabSheet2Tag = 0;
 
   setFileActions(false, false, false);
@@ -414,10 +413,10 @@ void TForm1::NewConfigExecute() {
     removeDetectorTables(path);
     state_.Bind(path);
 
-    writeNewConfig(*state_.ConfigIni, Alarm->ComboBox1->currentText());
-    for (int zone = 1; zone <= kZoneCount; ++zone) {
-      Alarm->StringGrid1->setCells(1, zone, defaultZoneName(zone));
-    }
+    writeNewConfig(*state_.ConfigIni, Alarm->BoxTexts()[0]);
+    QStringList zoneNames;
+    for (int zone = 1; zone <= kZoneCount; ++zone) zoneNames << defaultZoneName(zone);
+    Alarm->SetZoneNames(zoneNames);
     // The other screens show the new configuration, not the one before.
     LoadOutputDevicesTab();
     LoadAuxDevicesTab();
@@ -425,14 +424,12 @@ void TForm1::NewConfigExecute() {
     LoadScenariosTab();
     LoadSmokeTab();
 
-    Alarm->GroupBox2->show();
-    Alarm->GroupBox3->show();
+    Alarm->ShowConfiguration();
     ShowPanelTable(0);
 
     setFileActions(true, true, true);
-    Alarm->StringGrid1->setFocus();
-    Alarm->ComboBox1->setEnabled(false);
-    Alarm->ComboBox3->setEnabled(true);
+    Alarm->FocusZones();
+    Alarm->OpenNextPanelBox();
     ShowPanelTable(0);
   } catch (...) {
     noConfiguration();
@@ -448,7 +445,7 @@ void TForm1::FileOpen1Execute() {
 void TForm1::FileOpen1Accept(const QString& fileName) {
   // The open binds the file, which sets ConfigPath; an open stopped for kept zone names leaves it.
   OpenConfigFile(fileName);
-  Alarm->StringGrid1->setFocus();
+  Alarm->FocusZones();
 }
 
 void TForm1::OpenConfigFile(const QString& path) {
@@ -461,10 +458,7 @@ void TForm1::OpenConfigFile(const QString& path) {
 
   setFileActions(true, true, true);
 
-  const LineCountTexts composition = readComposition(*state_.ConfigIni);
-  for (int device = 0; device < kDeviceCount; ++device) {
-    setComboText(Alarm->DeviceBox(device), composition[static_cast<std::size_t>(device)]);
-  }
+  Alarm->SetComposition(readComposition(*state_.ConfigIni));
 
   LoadOutputDevicesTab();
   LoadAuxDevicesTab();
@@ -473,11 +467,9 @@ void TForm1::OpenConfigFile(const QString& path) {
   LoadSmokeTab();
   ShowPanelTable(0);
 
-  Alarm->GroupBox1->show();
-  Alarm->GroupBox2->show();
-  Alarm->GroupBox3->show();
+  Alarm->ShowConfiguration();
   cursor.restore();
-  Alarm->StringGrid2->setFocus();
+  Alarm->FocusDetectors();
 
   state_.WriteScenarios = false;
   // The recovery send stays accepted for the rest of the run; the panel keeps saying so.
@@ -487,12 +479,7 @@ void TForm1::OpenConfigFile(const QString& path) {
   state_.TabSheet3Tag = 0;
   ShowPanelTable(0);
 
-  // Boxes of present devices are closed; the first absent one is open for the next panel.
-  const int open = firstAbsentDevice(Alarm->BoxTexts());
-  const int last = open < 0 ? kDeviceCount - 1 : open;
-  for (int device = 0; device <= last; ++device) {
-    Alarm->DeviceBox(device)->setEnabled(device == open);
-  }
+  Alarm->OpenNextPanelBox();
 }
 
 bool TForm1::SaveTypedZoneNames() {
@@ -515,7 +502,7 @@ bool TForm1::SaveTypedZoneNames() {
 void TForm1::ShowPanelTable(int device) { Alarm->ShowPanelTable(device); }
 
 void TForm1::CreateElementDialog() {
-  if (Form3 == nullptr) Form3 = new TForm3(state_, *Alarm, *Relays, this);
+  if (Form3 == nullptr) Form3 = new TForm3(state_, *dialogView_, this);
 }
 
 void TForm1::ShowElementDialog(const QString& name) {
@@ -559,7 +546,6 @@ void TForm1::LoadSmokeTab() { Smoke->LoadSmokeTab(); }
 
 ConsoleTransfer& TForm1::Transfer() {
   if (!transfer_) {
-    CommPort1 = std::make_unique<CommPortLink>();
     Timer1 = new LineWait(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     clock_ = std::make_unique<EventLoopClock>(*Timer1);

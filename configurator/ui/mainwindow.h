@@ -2,7 +2,6 @@
 
 #include <QMainWindow>
 #include <QPointer>
-#include <array>
 #include <memory>
 
 #include "common/services.h"
@@ -20,10 +19,11 @@ namespace kalvo {
 
 class AlarmScreen;
 class AuxDevicesScreen;
-class CommPortLink;
+class ConsolePort;
 class ConsoleTransfer;
 class DetectorReport;
 class DirectionsScreen;
+class ElementDialogView;
 class EventLoopClock;
 class LineWait;
 class OutputDevicesScreen;
@@ -37,47 +37,20 @@ class TransferView;
 
 // The configurator's main window: the actions, the toolbar, the six screens on PageControl1 and
 // the status bar; creating, opening and closing a configuration. Each screen is a class of its
-// own that owns its widgets; the screens reach the configuration through State() and the window
-// through ScreenHost.
+// own that owns its widgets (AlarmScreen, OutputDevicesScreen, AuxDevicesScreen, ScenarioScreen,
+// DirectionsScreen, SmokeScreen, by those object names); the screens reach the configuration
+// through State() and the window through ScreenHost, the element dialog through
+// ElementDialogHost. Widgets and actions carry their names as object names, so that code and
+// tests find them (findChild) without reaching into the window.
 class TForm1 : public QMainWindow, public ScreenHost {
   Q_OBJECT
  public:
-  explicit TForm1(QWidget* parent = nullptr);
+  // port: CommPort1 (the program passes the serial port component, tests may pass a fake). It is
+  // opened only by a transfer.
+  explicit TForm1(std::unique_ptr<ConsolePort> port, QWidget* parent = nullptr);
   ~TForm1() override;
 
   ConfigState& State() { return state_; }
-
-  QAction* FileOpen1 = nullptr;
-  QAction* NewConfig = nullptr;
-  QAction* ReadConfig = nullptr;
-  QAction* WriteConfig = nullptr;
-  QAction* PrintConfig = nullptr;
-  QAction* HelpConfig = nullptr;
-  QAction* AboutConfig = nullptr;
-  QAction* FileExit1 = nullptr;
-
-  QFrame* Panel1 = nullptr;  // toolbar
-  QProgressBar* ProgressBar1 = nullptr;
-  QToolButton* HelpButton = nullptr;
-  QTabWidget* PageControl1 = nullptr;
-  QWidget* TabSheet1 = nullptr;                  // "Сигнализация"
-  QWidget* TabSheet2 = nullptr;                  // "Исполнительные у-ва"
-  QWidget* TabSheet3 = nullptr;                  // "Дополнительные у-ва"
-  QWidget* TabSheet4 = nullptr;                  // "Релейные сценарии"
-  QWidget* TabSheet5 = nullptr;                  // "Пожаротушение"
-  QWidget* TabSheet6 = nullptr;                  // "Дымоудаление"
-  AlarmScreen* Alarm = nullptr;                  // on TabSheet1
-  OutputDevicesScreen* OutputDevices = nullptr;  // on TabSheet2
-  AuxDevicesScreen* AuxDevices = nullptr;        // on TabSheet3
-  ScenarioScreen* Scenarios = nullptr;           // on TabSheet4
-  DirectionsScreen* Directions = nullptr;        // on TabSheet5
-  SmokeScreen* Smoke = nullptr;                  // on TabSheet6
-  // The handlers of the relay and module boxes of TabSheet2 and TabSheet3.
-  RelayBoxes* Relays = nullptr;
-  StatusBar* StatusBar1 = nullptr;
-
-  FileDialogOptions SaveDialog1;  // New and a read from the console
-  FileDialogOptions OpenDialog;   // FileOpen1's own dialog
 
   // Window life cycle.
   void FormCreate();
@@ -111,9 +84,8 @@ class TForm1 : public QMainWindow, public ScreenHost {
   // Shows the detector table of device 0..8 (as the device's button does).
   virtual void ShowPanelTable(int device);
 
-  // The element dialog, created by the program entry (or by the first ShowElementDialog). It
-  // lives as long as the window and stays hidden until a screen shows it.
-  QPointer<TForm3> Form3;
+  // The element dialog "Form3", created by the program entry (or by the first ShowElementDialog).
+  // It lives as long as the window and stays hidden until a screen shows it.
   void CreateElementDialog();
 
   // ScreenHost
@@ -136,13 +108,26 @@ class TForm1 : public QMainWindow, public ScreenHost {
   void PrintConfigExecute();  // detector report: prepared, then shown in the preview
   // Closes the serial port, whatever state it is in.
   void CloseCommPort();
-  // The transfer to and from the console over CommPort1 with the waits of Timer1; all three are
-  // made at first use.
+  // The transfer to and from the console over CommPort1 with the waits of Timer1; the transfer
+  // and Timer1 are made at first use.
   ConsoleTransfer& Transfer();
-  std::unique_ptr<CommPortLink> CommPort1;
-  LineWait* Timer1 = nullptr;
   // The detector report, reading the composition boxes and the detector grid.
   std::unique_ptr<DetectorReport> frReport1;
+
+  // Still reached directly by the scenario, directions and smoke-removal screens' tests, until
+  // they make the window with a port and find these by their names.
+  TForm1();
+  QTabWidget* PageControl1 = nullptr;
+  QWidget* TabSheet4 = nullptr;                  // "Релейные сценарии"
+  QWidget* TabSheet5 = nullptr;                  // "Пожаротушение"
+  QWidget* TabSheet6 = nullptr;                  // "Дымоудаление"
+  AlarmScreen* Alarm = nullptr;                  // on TabSheet1
+  OutputDevicesScreen* OutputDevices = nullptr;  // on TabSheet2
+  AuxDevicesScreen* AuxDevices = nullptr;        // on TabSheet3
+  ScenarioScreen* Scenarios = nullptr;           // on TabSheet4
+  DirectionsScreen* Directions = nullptr;        // on TabSheet5
+  SmokeScreen* Smoke = nullptr;                  // on TabSheet6
+  StatusBar* StatusBar1 = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -155,11 +140,36 @@ class TForm1 : public QMainWindow, public ScreenHost {
   void buildWindow();
   void setFileActions(bool open, bool read, bool transfer);
 
+  QAction* FileOpen1 = nullptr;
+  QAction* NewConfig = nullptr;
+  QAction* ReadConfig = nullptr;
+  QAction* WriteConfig = nullptr;
+  QAction* PrintConfig = nullptr;
+  QAction* HelpConfig = nullptr;
+  QAction* AboutConfig = nullptr;
+  QAction* FileExit1 = nullptr;
+
+  QFrame* Panel1 = nullptr;  // toolbar
+  QProgressBar* ProgressBar1 = nullptr;
+  QToolButton* HelpButton = nullptr;
+  QWidget* TabSheet1 = nullptr;  // "Сигнализация"
+  QWidget* TabSheet2 = nullptr;  // "Исполнительные у-ва"
+  QWidget* TabSheet3 = nullptr;  // "Дополнительные у-ва"
+  // The handlers of the relay and module boxes of TabSheet2 and TabSheet3.
+  RelayBoxes* Relays = nullptr;
+
+  FileDialogOptions SaveDialog1;  // New and a read from the console
+  FileDialogOptions OpenDialog;   // FileOpen1's own dialog
+
   ConfigState state_;
+  std::unique_ptr<ConsolePort> CommPort1;
+  LineWait* Timer1 = nullptr;
   std::unique_ptr<EventLoopClock> clock_;
   std::unique_ptr<TransferView> transferView_;  // declared before the transfer, which uses it
   std::unique_ptr<ConsoleTransfer> transfer_;
   std::unique_ptr<ReportView> reportView_;
+  std::unique_ptr<ElementDialogView> dialogView_;
+  QPointer<TForm3> Form3;
 };
 
 }  // namespace kalvo

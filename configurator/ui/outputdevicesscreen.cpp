@@ -15,8 +15,6 @@ namespace {
 
 constexpr int kFirstUpperRelay = 5;  // relays 5..8 hide for a device of 4 lines
 
-// The stored names: the console's relays 1..4 are CheckBox97..CheckBox100 and 5..8
-// CheckBox141..CheckBox144; panel p's relays are CheckBox 8(p - 1) + 1 .. 8p.
 int boxNumber(int device, int relay) {
   if (device == 0) return relay < kFirstUpperRelay ? 96 + relay : 136 + relay;
   return kRelaysPerUnit * (device - 1) + relay;

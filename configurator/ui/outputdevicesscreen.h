@@ -15,7 +15,10 @@ class RelayBoxes;
 // The actuator screen on the tab "Исполнительные у-ва" (TabSheet2): the line relays of the
 // console and of panels 1 to 8, a group of eight boxes per device, each box handed to RelayBoxes,
 // which opens the element dialog on it. The groups stand side by side and stay hidden until the
-// loader shows them; a hidden group or relay keeps its place.
+// loader shows them; a hidden group or relay keeps its place. The groups are GroupBox16 "ПУ-П"
+// for device 0 and GroupBox4..GroupBox11 "ППКП 1".."ППКП 8" for 1..8; the box of relay r of
+// device d has the caption "Р" + d + r; the console's relays 1..4 are CheckBox97..CheckBox100
+// and 5..8 CheckBox141..CheckBox144, panel p's relays CheckBox 8(p - 1) + 1 .. 8p.
 class OutputDevicesScreen : public ConfigScreen {
   Q_OBJECT
  public:
@@ -28,12 +31,13 @@ class OutputDevicesScreen : public ConfigScreen {
   // marked "НЕТ" does not stop the panels from loading.
   void LoadOutputDevicesTab();
 
-  // GroupBox16 "ПУ-П" for device 0, GroupBox4..GroupBox11 "ППКП 1".."ППКП 8" for 1..8.
-  QGroupBox* Group(int device) const;
-  // Box of relay 1..8 of device 0..8, caption "Р" + device + relay.
+  // Box of relay 1..8 of device 0..8. Still reached directly by the directions screen's tests,
+  // until they find it by its name.
   QCheckBox* Box(int device, int relay) const;
 
  private:
+  QGroupBox* Group(int device) const;
+
   RelayBoxes& boxes_;
   std::array<QGroupBox*, kDeviceCount> groups_{};
   std::array<std::array<QCheckBox*, kRelaysPerUnit>, kDeviceCount> relays_{};

@@ -8,6 +8,7 @@
 
 #include "common/guard.h"
 #include "complex/elements.h"
+#include "configurator/ui/controls.h"
 #include "configurator/ui/screenhost.h"
 
 namespace kalvo {
@@ -23,7 +24,9 @@ bool canTakeFocus(const QCheckBox* box) { return box->isVisible() && box->isEnab
 
 }  // namespace
 
-RelayBoxes::RelayBoxes(ScreenHost& host, QObject* parent) : QObject(parent), host_(host) {}
+RelayBoxes::RelayBoxes(ScreenHost& host, QObject* parent) : QObject(parent), host_(host) {
+  setObjectName(QStringLiteral("Relays"));
+}
 
 void RelayBoxes::AddBox(QCheckBox* box) {
   connect(box, &QCheckBox::clicked, this, guard(box, [this, box] { CheckBox97Click(box); }));
@@ -67,6 +70,20 @@ void RelayBoxes::AlignWidths(const std::vector<QGroupBox*>& groups) {
     width = std::max({width, group->sizeHint().width(), group->minimumSizeHint().width()});
   }
   for (QGroupBox* group : groups) group->setMinimumWidth(width);
+}
+
+// NOLINTNEXTLINE(readability-make-member-function-const): it changes the box it points to
+void RelayBoxes::SetDialogBoxChecked(bool checked) {
+  if (DialogCheckBox != nullptr) DialogCheckBox->setChecked(checked);
+}
+
+// NOLINTNEXTLINE(readability-make-member-function-const): it changes the box it points to
+void RelayBoxes::SetDialogBoxCaption(const QString& caption) {
+  if (DialogCheckBox != nullptr) DialogCheckBox->setText(caption);
+}
+
+int RelayBoxes::DialogBoxSlot() const {
+  return DialogCheckBox != nullptr ? Tag(DialogCheckBox) : 0;
 }
 
 void RelayBoxes::open(QCheckBox* box) {

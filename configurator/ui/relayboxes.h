@@ -17,7 +17,7 @@ class ScreenHost;
 // The relay and module boxes of the actuator and additional-device screens (184 in all) share
 // their handlers: a click, or Enter on a checked box, opens the element dialog on the box's
 // element, and the dialog then keeps the box (DialogCheckBox) in step with the file. Each screen
-// hands its boxes to AddBox.
+// hands its boxes to AddBox. Its object name is "Relays".
 class RelayBoxes : public QObject {
   Q_OBJECT
  public:
@@ -46,9 +46,14 @@ class RelayBoxes : public QObject {
   // Gives the groups of a row the width of the widest, so that their columns line up.
   static void AlignWidths(const std::vector<QGroupBox*>& groups);
 
-  // The box the element dialog was opened from; the dialog sets its checked state and, for a
-  // module box, its caption, and takes the module slot from its Tag.
-  QPointer<QCheckBox> DialogCheckBox;
+  // The box the element dialog was last opened from: the dialog sets its checked state and, for a
+  // module box, its caption, and takes the module slot from its Tag. Before a box has opened the
+  // dialog (or once that box is gone) these do nothing and the slot is 0.
+  void SetDialogBoxChecked(bool checked);
+  void SetDialogBoxCaption(const QString& caption);
+  int DialogBoxSlot() const;
+  // The dialog was last opened from `box`; nullptr: from no box yet.
+  bool DialogOpenedFrom(const QCheckBox* box) const { return DialogCheckBox == box; }
 
   // The click (toggle) of a box: opens the dialog on the box's element when the user entered the
   // box's tab and it is the active page; nothing while the dialog shows.
@@ -67,6 +72,7 @@ class RelayBoxes : public QObject {
   bool moveFocus(QCheckBox* from, int key);
 
   ScreenHost& host_;
+  QPointer<QCheckBox> DialogCheckBox;
   std::vector<QPointer<QCheckBox>> boxes_;  // in the order added
 };
 

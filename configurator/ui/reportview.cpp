@@ -2,17 +2,16 @@
 
 #include "configurator/ui/alarmscreen.h"
 #include "configurator/ui/mainwindow.h"
-#include "configurator/ui/stringgrid.h"
 
 namespace kalvo {
 
-LineCountTexts ReportView::BoxTexts() { return form_.Alarm->BoxTexts(); }
+LineCountTexts ReportView::BoxTexts() { return alarm_.BoxTexts(); }
 
 void ReportView::ShowPanelTable(int device) { form_.ShowPanelTable(device); }
 
-int ReportView::RowCount() { return form_.Alarm->StringGrid2->RowCount(); }
+int ReportView::RowCount() { return alarm_.DetectorRowCount(); }
 
-QString ReportView::Cells(int col, int row) { return form_.Alarm->StringGrid2->Cells(col, row); }
+QString ReportView::Cells(int col, int row) { return alarm_.DetectorCell(col, row); }
 
 QString ReportView::ConfigPath() { return form_.State().ConfigPath; }
 

@@ -4,13 +4,14 @@
 
 namespace kalvo {
 
+class AlarmScreen;
 class TForm1;
 
 // The window as the report reads it: the composition boxes, each device's table loaded as its
 // button loads it (with the same effects on the files), and the detector grid.
 class ReportView final : public ReportSource {
  public:
-  explicit ReportView(TForm1& form) : form_(form) {}
+  ReportView(TForm1& form, AlarmScreen& alarm) : form_(form), alarm_(alarm) {}
 
   LineCountTexts BoxTexts() override;
   void ShowPanelTable(int device) override;
@@ -20,6 +21,7 @@ class ReportView final : public ReportSource {
 
  private:
   TForm1& form_;
+  AlarmScreen& alarm_;
 };
 
 }  // namespace kalvo

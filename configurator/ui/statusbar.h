@@ -7,9 +7,9 @@ class QLabel;
 
 namespace kalvo {
 
-// The main window's status bar with its two panels: panel 0 (300 pixels) names the source of
-// the configuration, panel 1 (at least 50 pixels, centred, taking the rest of the width) shows
-// transfer states and hints.
+// The main window's status bar with its two panels, the labels "Panel0" and "Panel1": panel 0
+// (300 pixels) names the source of the configuration, panel 1 (at least 50 pixels, centred,
+// taking the rest of the width) shows transfer states and hints.
 class StatusBar : public QStatusBar {
   Q_OBJECT
  public:
@@ -17,9 +17,10 @@ class StatusBar : public QStatusBar {
 
   QString PanelText(int panel) const;
   void SetPanelText(int panel, const QString& text);
-  QLabel* Panel(int panel) const { return panels_.at(static_cast<std::size_t>(panel)); }
 
  private:
+  QLabel* Panel(int panel) const { return panels_.at(static_cast<std::size_t>(panel)); }
+
   std::array<QLabel*, 2> panels_{};
 };
 

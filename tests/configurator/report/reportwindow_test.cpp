@@ -13,9 +13,9 @@
 #include "common/services.h"
 #include "configurator/report/detectorreport.h"
 #include "configurator/report/reportpreview.h"
-#include "configurator/ui/alarmscreen.h"
 #include "configurator/ui/mainwindow.h"
 #include "configurator/ui/stringgrid.h"
+#include "port/commportlink.h"
 #include "tests/configurator/report/reportfixture.h"
 #include "tests/support/fakeservices.h"
 #include "tests/support/testfiles.h"
@@ -24,6 +24,7 @@
 namespace kalvo {
 namespace {
 
+using test::child;
 using test::fakeDialogs;
 using test::ReportFolder;
 
@@ -58,16 +59,19 @@ class ReportWindowTest : public ::testing::Test {
   }
   void TearDown() override { setReportPreview(nullptr); }
 
+  QAction* print() { return child<QAction>(form, QStringLiteral("PrintConfig")); }
+  StringGrid* details() { return child<StringGrid>(form, QStringLiteral("StringGrid2")); }
+
   RecordingPreview preview;
   ReportFolder folder{"ПУ-П=-8\nППКП1=-8\nППКП2=-4\nППКП3=НЕТ\n"};
-  TForm1 form;
+  TForm1 form{std::make_unique<CommPortLink>()};
 };
 
 TEST_F(ReportWindowTest, PrintPreviewsTheReportAndLeavesTheLastTableOnScreen) {
   form.FileOpen1Accept(folder.config());
-  ASSERT_TRUE(form.PrintConfig->isEnabled());
+  ASSERT_TRUE(print()->isEnabled());
   for (int run = 0; run < 2; ++run) {
-    form.PrintConfig->trigger();
+    print()->trigger();
     EXPECT_TRUE(fakeDialogs().messages.empty());
     ASSERT_EQ(preview.reports.size(), static_cast<std::size_t>(run + 1));
     EXPECT_EQ(headingsOf(preview.reports.back()),
@@ -78,7 +82,7 @@ TEST_F(ReportWindowTest, PrintPreviewsTheReportAndLeavesTheLastTableOnScreen) {
   }
   EXPECT_EQ(preview.pdfPaths.first(), folder.file(QStringLiteral("tower.pdf")));
   // The grid shows the last present device's table, which ConfigPath names.
-  StringGrid* grid = form.Alarm->StringGrid2;
+  StringGrid* grid = details();
   EXPECT_EQ(grid->RowCount(), 257);
   EXPECT_EQ(grid->Cells(0, 1), QStringLiteral("И21-01"));
   EXPECT_EQ(grid->Cells(3, 64 * 2 + 9), QStringLiteral("ВЫХОД"));
@@ -92,22 +96,22 @@ TEST_F(ReportWindowTest, CtrlPOpensTheReportUnderEitherKeyboardLayout) {
   QApplication::setActiveWindow(&form);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
 
-  QTest::keyClick(form.Alarm->StringGrid2, Qt::Key_P, Qt::ControlModifier);
+  QTest::keyClick(details(), Qt::Key_P, Qt::ControlModifier);
   EXPECT_EQ(preview.reports.size(), 1u);
   // The same key under the Russian layout gives "З".
   QKeyEvent press(QEvent::KeyPress, 0x0417, Qt::ControlModifier, QStringLiteral("з"));
-  QApplication::sendEvent(form.Alarm->StringGrid2, &press);
+  QApplication::sendEvent(details(), &press);
   EXPECT_EQ(preview.reports.size(), 2u);
   // Without a configuration the action is off, whatever the layout.
-  form.PrintConfig->setEnabled(false);
-  QApplication::sendEvent(form.Alarm->StringGrid2, &press);
+  print()->setEnabled(false);
+  QApplication::sendEvent(details(), &press);
   EXPECT_EQ(preview.reports.size(), 2u);
 }
 
 TEST_F(ReportWindowTest, ATableThatCannotBeReadShowsItsErrorAndNoPreview) {
   form.FileOpen1Accept(folder.config());
   ASSERT_TRUE(QDir().mkdir(folder.table(1)));
-  form.PrintConfig->trigger();
+  print()->trigger();
   EXPECT_TRUE(preview.reports.empty());
   ASSERT_EQ(fakeDialogs().messages.size(), 1u);
   EXPECT_TRUE(fakeDialogs().messages[0].text.contains(folder.table(1)))

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QProgressBar>
@@ -12,6 +13,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,7 +22,6 @@
 #include "configurator/image/encoder/encodeerror.h"
 #include "configurator/image/encoder/imageencoder.h"
 #include "configurator/transfer/transfertexts.h"
-#include "configurator/ui/alarmscreen.h"
 #include "configurator/ui/mainwindow.h"
 #include "configurator/ui/scenarioscreen.h"
 #include "configurator/ui/statusbar.h"
@@ -60,17 +61,22 @@ class WindowTransferTest : public ::testing::Test {
     form.show();
   }
 
+  QAction* action(const char* name) { return find<QAction>(form, name); }
+  QProgressBar* progress() { return find<QProgressBar>(form, "ProgressBar1"); }
+  StatusBar* statusBar() { return find<StatusBar>(form, "StatusBar1"); }
+
   WindowState now() {
     WindowState s;
     s.running = form.Transfer().Running();
-    const std::array<QAction*, 6> actions = {form.FileOpen1,   form.NewConfig,   form.ReadConfig,
-                                             form.PrintConfig, form.WriteConfig, form.AboutConfig};
-    for (std::size_t i = 0; i < actions.size(); ++i) s.actions[i] = actions[i]->isEnabled();
-    s.screensVisible = form.PageControl1->isVisible();
-    s.screensEnabled = form.PageControl1->isEnabled();
-    s.progressVisible = form.ProgressBar1->isVisible();
+    const std::array<const char*, 6> actions = {"FileOpen1",   "NewConfig",   "ReadConfig",
+                                                "PrintConfig", "WriteConfig", "AboutConfig"};
+    for (std::size_t i = 0; i < actions.size(); ++i) s.actions[i] = action(actions[i])->isEnabled();
+    const auto* screens = find<QTabWidget>(form, "PageControl1");
+    s.screensVisible = screens->isVisible();
+    s.screensEnabled = screens->isEnabled();
+    s.progressVisible = progress()->isVisible();
     s.toolbarUnderMenuBar = toolbarUnderMenuBar(form);
-    s.status = form.StatusBar1->PanelText(1);
+    s.status = statusBar()->PanelText(1);
     return s;
   }
 
@@ -89,7 +95,7 @@ class WindowTransferTest : public ::testing::Test {
   TempFolder folder;
   AbsentPorts ports{folder.path()};
   ScopedPortTiming portTiming{ScopedPortTiming::withoutPauses()};
-  TForm1 form;
+  TForm1 form{serialPort()};
   std::optional<WindowState> during;
 };
 
@@ -99,7 +105,7 @@ TEST_F(WindowTransferTest, F9WritesTheOpenConfigurationWithTheScreensShownButClo
   EmulatedLine line(3, console);
   sampleAfter(console, 50);
 
-  form.WriteConfig->trigger();
+  action("WriteConfig")->trigger();
 
   ASSERT_EQ(fakeDialogs().messages.size(), 1U);
   EXPECT_EQ(fakeDialogs().messages.back().text, kWriteFinished);
@@ -117,7 +123,7 @@ TEST_F(WindowTransferTest, F9WritesTheOpenConfigurationWithTheScreensShownButClo
   EXPECT_EQ(after.actions, (std::array<bool, 6>{true, true, true, true, true, true}));
   EXPECT_TRUE(after.screensVisible && after.screensEnabled);
   EXPECT_FALSE(after.progressVisible);
-  EXPECT_EQ(form.ProgressBar1->value(), 0);
+  EXPECT_EQ(progress()->value(), 0);
   EXPECT_EQ(after.status, QString());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_TRUE(form.Transfer().CommPort1().Open());
@@ -133,7 +139,7 @@ TEST_F(WindowTransferTest, F8ReadsTheConsoleWithTheScreensHiddenThenOpensWhatItS
   fakeDialogs().saveAnswers.push_back(folder.file(QStringLiteral("read")));
   sampleAfter(console, 600);
 
-  form.ReadConfig->trigger();
+  action("ReadConfig")->trigger();
 
   ASSERT_TRUE(during.has_value());
   EXPECT_TRUE(during->running);
@@ -148,10 +154,10 @@ TEST_F(WindowTransferTest, F8ReadsTheConsoleWithTheScreensHiddenThenOpensWhatItS
   const WindowState after = now();
   EXPECT_EQ(after.actions, (std::array<bool, 6>{true, true, true, true, true, true}));
   EXPECT_TRUE(after.screensVisible);
-  EXPECT_EQ(form.StatusBar1->PanelText(0), QStringLiteral("  ИСТОЧНИК:  read"));
-  EXPECT_EQ(form.Alarm->StringGrid1->Cells(1, 1),
+  EXPECT_EQ(statusBar()->PanelText(0), QStringLiteral("  ИСТОЧНИК:  read"));
+  EXPECT_EQ(find<StringGrid>(form, "StringGrid1")->Cells(1, 1),
             IniFile(config).ReadString(QStringLiteral("ЗОНА"), QStringLiteral("1"), QString()));
-  EXPECT_FALSE(form.Alarm->StringGrid1->Cells(1, 1).isEmpty());
+  EXPECT_FALSE(find<StringGrid>(form, "StringGrid1")->Cells(1, 1).isEmpty());
 }
 
 TEST_F(WindowTransferTest, ClosingDuringATransferEndsItFirstAndKeyCommandsWait) {
@@ -173,7 +179,7 @@ TEST_F(WindowTransferTest, ClosingDuringATransferEndsItFirstAndKeyCommandsWait) 
   });
   poll->start(5);
 
-  form.WriteConfig->trigger();
+  action("WriteConfig")->trigger();
 
   ASSERT_TRUE(closedAtOnce.has_value());
   EXPECT_FALSE(*closedAtOnce);
@@ -199,7 +205,7 @@ TEST_F(WindowTransferTest, F9RefusesATableThatCannotBeReadAndSendsNothing) {
   BlockConsole console;
   EmulatedLine line(3, console);
 
-  form.WriteConfig->trigger();
+  action("WriteConfig")->trigger();
 
   ASSERT_EQ(fakeDialogs().messages.size(), 1U);
   EXPECT_EQ(fakeDialogs().messages[0].text,
@@ -214,33 +220,71 @@ TEST_F(WindowTransferTest, F9RefusesATableThatCannotBeReadAndSendsNothing) {
   EXPECT_TRUE(after.screensVisible && after.screensEnabled);
 }
 
+// The window's transfers go through the port the program hands it: a write on a fake port that
+// has no console asks it for COM1 to COM10 in turn, opens none of them and reports no console.
+TEST(WindowPortTest, TheTransferSearchesThePortTheWindowWasGiven) {
+  QApplication::setQuitOnLastWindowClosed(false);
+  TempFolder folder;
+  auto context = std::make_unique<QObject>();
+  QObject* ctx = context.get();
+  QElapsedTimer elapsed;
+  elapsed.start();
+  auto port = std::make_unique<FakePort>(
+      [ctx](milliseconds delay, std::function<void()> action) {
+        QTimer::singleShot(delay, ctx, std::move(action));
+      },
+      [&elapsed] { return milliseconds(elapsed.elapsed()); });
+  FakePort& fake = *port;
+  std::vector<int> asked;
+  fake.exists = [&](int comNumber) {
+    asked.push_back(comNumber);
+    return false;
+  };
+  TForm1 form(std::move(port));
+  context.release()->setParent(&form);  // pending port events end with the window
+  form.Transfer().setTiming(fastTiming());
+  form.FileOpen1Accept(writeTestConfig(folder));
+  fakeDialogs().messages.clear();
+
+  find<QAction>(form, "WriteConfig")->trigger();
+
+  EXPECT_EQ(asked, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(fake.opens, 0);
+  ASSERT_EQ(fakeDialogs().messages.size(), 1U);
+  EXPECT_EQ(fakeDialogs().messages[0].text, kNoConsoleForWrite);
+  EXPECT_EQ(fakeDialogs().messages[0].caption, kNoConsoleCaption);
+  EXPECT_FALSE(form.Transfer().Running());
+}
+
 // A scenario made on the scenario screen goes into the console in the menu-text bank.
 TEST_F(WindowTransferTest, F9SendsTheScenariosMadeOnTheScreenInTheMenuTextBank) {
   const QString config = writeTestConfig(folder);
   form.FileOpen1Accept(config);
   const QByteArray file(32768, '\x5A');
   writeBytes(folder.file(QStringLiteral("rus.lng")), file);
-  auto& screen = *child<ScenarioScreen>(form, QStringLiteral("ScenarioScreen"));
-  ASSERT_FALSE(screen.HasScenarioModes());
-  // The mode and group or zone (ComboBox19, ComboBox20), then step 1 (ComboBox2, ComboBox11,
-  // ComboBox12, SpinEdit1).
-  const auto choose = [&screen](const char* box, const char* text) {
-    auto* list = child<QComboBox>(screen, QString::fromLatin1(box));
-    list->setCurrentIndex(list->findText(QString::fromUtf8(text)));
+  const auto* screen = find<ScenarioScreen>(form, "ScenarioScreen");
+  ASSERT_FALSE(screen->HasScenarioModes());
+  const auto choose = [&](const char* name, const char* text) {
+    auto* box = find<QComboBox>(*screen, name);
+    box->setCurrentIndex(box->findText(QString::fromUtf8(text)));
   };
-  child<StringGrid>(screen, QStringLiteral("StringGrid3"))->setCurrentCell(1, 2);
-  screen.StringGrid3DblClick();
+  // Scenario 02 opened in the editor with Enter, as with a double click; step 1 is ComboBox2,
+  // ComboBox11, ComboBox12 and SpinEdit1.
+  auto* list = find<StringGrid>(*screen, "StringGrid3");
+  list->setCurrentCell(1, 2);
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(list, &enter);
   choose("ComboBox19", "2ПОЖ. В ЗОНЕ");
   choose("ComboBox20", "СКЛАД");
   choose("ComboBox2", "ППКП1");
   choose("ComboBox11", "03");
   choose("ComboBox12", "ВЫКЛ");
-  child<QSpinBox>(screen, QStringLiteral("SpinEdit1"))->setValue(10);
-  child<QPushButton>(screen, QStringLiteral("Button1"))->click();
+  find<QSpinBox>(*screen, "SpinEdit1")->setValue(10);
+  find<QPushButton>(*screen, "Button1")->click();
   BlockConsole console;
   EmulatedLine line(3, console);
 
-  form.WriteConfig->trigger();
+  action("WriteConfig")->trigger();
 
   ASSERT_EQ(fakeDialogs().messages.size(), 1U);
   EXPECT_EQ(fakeDialogs().messages.back().text, kWriteFinished);

@@ -11,6 +11,7 @@
 #include "configurator/ui/alarmscreen.h"
 #include "configurator/ui/mainwindow.h"
 #include "configurator/ui/stringgrid.h"
+#include "tests/configurator/ui/windowchecks.h"
 #include "tests/support/fakeservices.h"
 #include "tests/support/testfiles.h"
 #include "tests/support/widgetcheck.h"
@@ -19,12 +20,14 @@ namespace kalvo {
 namespace {
 
 using test::cp1251Lines;
+using test::find;
 using test::readBytes;
 using test::writeBytes;
 
 // The main window with the element dialog's openings recorded instead of shown.
 class RecordingForm : public TForm1 {
  public:
+  RecordingForm() : TForm1(test::serialPort()) {}
   void ShowElementDialog(const QString& name) override { opened << name; }
   QStringList opened;
 };
@@ -46,20 +49,24 @@ class AlarmScreenTest : public ::testing::Test {
                     device == 0 ? QStringLiteral("ПУ-П") : QStringLiteral("ППКП%1").arg(device),
                     QStringLiteral("?"));
   }
-  StringGrid* details() const { return form.Alarm->StringGrid2; }
-  StringGrid* zones() const { return form.Alarm->StringGrid1; }
+  AlarmScreen* alarm() const { return find<AlarmScreen>(form, "AlarmScreen"); }
+  StringGrid* details() const { return find<StringGrid>(*alarm(), "StringGrid2"); }
+  StringGrid* zones() const { return find<StringGrid>(*alarm(), "StringGrid1"); }
+  // The line-count box of device 0..8: ComboBox1, ComboBox3..ComboBox10.
+  QComboBox* deviceBox(int device) const {
+    return test::child<QComboBox>(*alarm(),
+                                  QStringLiteral("ComboBox%1").arg(device == 0 ? 1 : device + 2));
+  }
   // The user picks an item of a composition box.
   void choose(int device, int index) const {
-    QComboBox* box = form.Alarm->DeviceBox(device);
+    QComboBox* box = deviceBox(device);
     box->setCurrentIndex(index);
     emit box->activated(index);
   }
   std::vector<bool> enabledBoxes() const {
     std::vector<bool> out;
     out.reserve(9);
-    for (int device = 0; device < 9; ++device) {
-      out.push_back(form.Alarm->DeviceBox(device)->isEnabled());
-    }
+    for (int device = 0; device < 9; ++device) out.push_back(deviceBox(device)->isEnabled());
     return out;
   }
   // Opens the cell editor of a zone and types into it, key by key.
@@ -94,8 +101,8 @@ TEST_F(AlarmScreenTest, PanelsAreAddedOneAfterAnotherByTheUser) {
 
   // "НЕТ" chosen: nothing happens.
   choose(3, 0);
-  EXPECT_TRUE(form.Alarm->ComboBox5->isEnabled());
-  EXPECT_FALSE(form.Alarm->ComboBox6->isEnabled());
+  EXPECT_TRUE(find<QComboBox>(*alarm(), "ComboBox5")->isEnabled());
+  EXPECT_FALSE(find<QComboBox>(*alarm(), "ComboBox6")->isEnabled());
   EXPECT_EQ(stored(3), QStringLiteral("НЕТ"));
   EXPECT_FALSE(QFileInfo::exists(table(3)));
   EXPECT_EQ(details()->Cells(0, 1), QStringLiteral("И01-01"));
@@ -112,13 +119,13 @@ TEST_F(AlarmScreenTest, PanelsAreAddedOneAfterAnotherByTheUser) {
   EXPECT_TRUE(QFileInfo::exists(table(3)));
 
   // Typed text locks the box at its first character: any text but "-8" is 4 lines.
-  QLineEdit* edit = form.Alarm->ComboBox6->lineEdit();
+  QLineEdit* edit = find<QComboBox>(*alarm(), "ComboBox6")->lineEdit();
   edit->setFocus();
   edit->selectAll();
   QTest::keyClicks(edit, QStringLiteral("-4"));
-  EXPECT_EQ(form.Alarm->ComboBox6->currentText(), QStringLiteral("-"));
-  EXPECT_FALSE(form.Alarm->ComboBox6->isEnabled());
-  EXPECT_TRUE(form.Alarm->ComboBox7->isEnabled());
+  EXPECT_EQ(find<QComboBox>(*alarm(), "ComboBox6")->currentText(), QStringLiteral("-"));
+  EXPECT_FALSE(find<QComboBox>(*alarm(), "ComboBox6")->isEnabled());
+  EXPECT_TRUE(find<QComboBox>(*alarm(), "ComboBox7")->isEnabled());
   EXPECT_EQ(details()->RowCount(), 257);
   EXPECT_EQ(details()->Cells(0, 1), QStringLiteral("И41-01"));
   EXPECT_EQ(stored(4), QStringLiteral("-4"));
@@ -128,7 +135,7 @@ TEST_F(AlarmScreenTest, TheLastPanelOpensNoFurtherBox) {
   open(
       "[ПРИБОРЫ]\nПУ-П=-4\nППКП1=-4\nППКП2=-4\nППКП3=-4\nППКП4=-4\nППКП5=-4\nППКП6=-4\n"
       "ППКП7=-4\nППКП8=НЕТ\n");
-  EXPECT_TRUE(form.Alarm->ComboBox10->isEnabled());
+  EXPECT_TRUE(find<QComboBox>(*alarm(), "ComboBox10")->isEnabled());
   choose(8, 1);
   EXPECT_EQ(enabledBoxes(), std::vector<bool>(9, false));
   EXPECT_EQ(details()->Cells(0, 1), QStringLiteral("И81-01"));
@@ -173,7 +180,7 @@ TEST_F(AlarmScreenTest, KeyCommandsShowPresentDevicesOnly) {
 
 TEST_F(AlarmScreenTest, ZoneGridTakesUpperCaseAndTwelveCharacters) {
   const QString cnf = open("[ПРИБОРЫ]\nПУ-П=-8\n[ЗОНА]\n1=ХОЛЛ\n2=ЛЕСТНИЦА 1\n");
-  EXPECT_EQ(form.Alarm->StringGrid1GetEditMask(1, 1), QStringLiteral("CCCCCCCCCCCC;0; "));
+  EXPECT_EQ(alarm()->StringGrid1GetEditMask(1, 1), QStringLiteral("CCCCCCCCCCCC;0; "));
   EXPECT_FALSE(form.State().ZoneNamesChanged);
 
   // A control key alone changes no name.

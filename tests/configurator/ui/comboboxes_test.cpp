@@ -19,6 +19,7 @@
 #include "configurator/ui/mainwindow.h"
 #include "configurator/ui/stringgrid.h"
 #include "tests/configurator/ui/modaldriver.h"
+#include "tests/configurator/ui/windowchecks.h"
 #include "tests/support/largestconfig.h"
 #include "tests/support/widgetcheck.h"
 
@@ -81,7 +82,7 @@ class ComboBoxWidthTest : public ::testing::Test {
   }
 
   LargestConfig config;
-  TForm1 form;
+  TForm1 form{test::serialPort()};
   QStringList checked;
   QStringList dialogChecked;
 };

@@ -14,13 +14,13 @@
 
 #include "common/inifile.h"
 #include "common/widgets/radiogroup.h"
-#include "configurator/ui/alarmscreen.h"
 #include "configurator/ui/controls.h"
 #include "configurator/ui/elementdialog.h"
 #include "configurator/ui/mainwindow.h"
 #include "configurator/ui/relayboxes.h"
 #include "configurator/ui/stringgrid.h"
 #include "tests/configurator/ui/modaldriver.h"
+#include "tests/configurator/ui/windowchecks.h"
 #include "tests/support/fakeservices.h"
 #include "tests/support/testfiles.h"
 
@@ -29,6 +29,7 @@ namespace {
 
 using test::cp1251Lines;
 using test::fakeDialogs;
+using test::find;
 using test::ModalDriver;
 using test::readBytes;
 using test::writeBytes;
@@ -69,6 +70,23 @@ QStringList sectionLines(const IniFile& ini, const QString& section) {
   return lines;
 }
 
+// The main window whose element dialog, opened from a relay or module box, is set up as its
+// showing sets it up and then left to the test, without its modal loop.
+class DialogForm : public TForm1 {
+ public:
+  DialogForm() : TForm1(test::serialPort()) {}
+  void ShowElementDialog(const QString& name) override {
+    if (!setUpOnly) {
+      TForm1::ShowElementDialog(name);
+      return;
+    }
+    auto* dialog = test::find<TForm3>(*this, "Form3");
+    dialog->setWindowTitle(name);
+    dialog->FormShow();
+  }
+  bool setUpOnly = false;
+};
+
 class ElementDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -81,30 +99,42 @@ class ElementDialogTest : public ::testing::Test {
     writeBytes(table(1), cp1251Lines(kPanelTable));
     form.FileOpen1Accept(cnf());
     form.CreateElementDialog();
-    dialog = form.Form3;
+    dialog = find<TForm3>(form, "Form3");
   }
   QString cnf() { return dir.file(QStringLiteral("tower.cnf")); }
   QString table(int device) { return dir.file(QStringLiteral("tower.tb%1").arg(device)); }
   IniFile config() { return IniFile(cnf()); }
   IniFile panelTable() { return IniFile(table(1)); }
-  StringGrid* details() const { return form.Alarm->StringGrid2; }
+  StringGrid* details() const { return find<StringGrid>(form, "StringGrid2"); }
+  QTabWidget* pages() const { return find<QTabWidget>(form, "PageControl1"); }
+  RelayBoxes* relays() const { return find<RelayBoxes>(form, "Relays"); }
+  QWidget* tab(const char* name) const { return find<QWidget>(form, name); }
+  // A control of the dialog.
+  template <class T>
+  T* control(const char* name) const {
+    return find<T>(*dialog, name);
+  }
 
   void show(const QString& caption) {
     dialog->setWindowTitle(caption);
     dialog->FormShow();
   }
-  // A relay or module box of the main window, as the dialog's DialogCheckBox.
-  QCheckBox* box(const QString& caption, bool checked, int slot = 0, QWidget* tab = nullptr) {
-    auto* b = new QCheckBox(caption, tab != nullptr ? tab : form.TabSheet3);
-    b->setChecked(checked);
-    if (slot > 0) setTag(b, slot);
-    form.Relays->DialogCheckBox = b;
-    return b;
+  // The user clicks the relay or module box `name` of the main window on its tab: the dialog is
+  // set up on the box's element, with the box as the one it was opened from.
+  QCheckBox* openFrom(const char* name) {
+    auto* box = find<QCheckBox>(*pages(), name);
+    for (int page = 0; page < pages()->count(); ++page) {
+      if (pages()->widget(page)->isAncestorOf(box)) pages()->setCurrentIndex(page);
+    }
+    form.setUpOnly = true;
+    box->click();
+    form.setUpOnly = false;
+    return box;
   }
   std::vector<test::ShownMessage>& messages() { return fakeDialogs().messages; }
 
   test::TempFolder dir;
-  TForm1 form;
+  DialogForm form;
   TForm3* dialog = nullptr;
 };
 
@@ -133,24 +163,24 @@ TEST_F(ElementDialogTest, DetectorSetUpFromTheGrid) {
     SCOPED_TRACE(c.caption);
     show(QString::fromUtf8(c.caption));
     EXPECT_EQ(dialog->Mode(), ElementKind::Detector);
-    EXPECT_FALSE(dialog->Panel2->isHidden());
-    EXPECT_TRUE(dialog->Panel1->isHidden());
-    EXPECT_TRUE(dialog->GroupBox1->isHidden());
-    EXPECT_TRUE(dialog->GroupBox8->isHidden());
-    EXPECT_EQ(dialog->GroupBox9->isHidden(), c.copyFirst == 0);
-    EXPECT_FALSE(dialog->CheckBox4->isChecked());
+    EXPECT_FALSE(control<QFrame>("Panel2")->isHidden());
+    EXPECT_TRUE(control<QFrame>("Panel1")->isHidden());
+    EXPECT_TRUE(control<QGroupBox>("GroupBox1")->isHidden());
+    EXPECT_TRUE(control<QGroupBox>("GroupBox8")->isHidden());
+    EXPECT_EQ(control<QGroupBox>("GroupBox9")->isHidden(), c.copyFirst == 0);
+    EXPECT_FALSE(control<QCheckBox>("CheckBox4")->isChecked());
     if (c.copyFirst != 0) {
-      EXPECT_EQ(dialog->SpinEdit4->minimum(), c.copyFirst);
-      EXPECT_EQ(dialog->SpinEdit4->value(), c.copyFirst);
-      EXPECT_EQ(dialog->SpinEdit4->maximum(), 60);
+      EXPECT_EQ(control<QSpinBox>("SpinEdit4")->minimum(), c.copyFirst);
+      EXPECT_EQ(control<QSpinBox>("SpinEdit4")->value(), c.copyFirst);
+      EXPECT_EQ(control<QSpinBox>("SpinEdit4")->maximum(), 60);
     }
-    EXPECT_EQ(dialog->RadioGroup2->ItemIndex(), c.type);
-    EXPECT_EQ(dialog->ComboBox2->count(), 256);
-    EXPECT_EQ(dialog->ComboBox2->itemText(255), QStringLiteral("КРЫША"));
-    EXPECT_EQ(dialog->ComboBox2->currentText(), QString::fromUtf8(c.zone));
-    EXPECT_EQ(dialog->ComboBox1->currentText(), QString::fromUtf8(c.text));
-    EXPECT_EQ(dialog->RadioGroup1->ItemIndex(), c.state);
-    EXPECT_FALSE(dialog->RadioGroup1->isEnabled());
+    EXPECT_EQ(control<RadioGroup>("RadioGroup2")->ItemIndex(), c.type);
+    EXPECT_EQ(control<QComboBox>("ComboBox2")->count(), 256);
+    EXPECT_EQ(control<QComboBox>("ComboBox2")->itemText(255), QStringLiteral("КРЫША"));
+    EXPECT_EQ(control<QComboBox>("ComboBox2")->currentText(), QString::fromUtf8(c.zone));
+    EXPECT_EQ(control<QComboBox>("ComboBox1")->currentText(), QString::fromUtf8(c.text));
+    EXPECT_EQ(control<RadioGroup>("RadioGroup1")->ItemIndex(), c.state);
+    EXPECT_FALSE(control<RadioGroup>("RadioGroup1")->isEnabled());
   }
   EXPECT_TRUE(messages().empty());
 }
@@ -158,17 +188,17 @@ TEST_F(ElementDialogTest, DetectorSetUpFromTheGrid) {
 TEST_F(ElementDialogTest, DetectorSaveWritesTableAndGridAndCopiesTheGroupSwitchedOff) {
   form.ShowPanelTable(1);
   show(QStringLiteral("И13-05"));
-  QLineEdit* text = dialog->ComboBox1->lineEdit();
+  QLineEdit* text = control<QComboBox>("ComboBox1")->lineEdit();
   text->selectAll();
   for (const QChar c : QStringLiteral("выход №2")) {
     QTest::sendKeyEvent(QTest::Click, text, static_cast<Qt::Key>(c.toUpper().unicode()), QString(c),
                         Qt::NoModifier);
   }
   EXPECT_EQ(text->text(), QStringLiteral("ВЫХОД 2"));
-  dialog->ComboBox2->setCurrentIndex(1);
-  dialog->RadioGroup2->Button(2)->click();  // "РУЧН/ БДУ"
-  dialog->CheckBox4->setChecked(true);
-  dialog->SpinEdit4->setValue(10);
+  control<QComboBox>("ComboBox2")->setCurrentIndex(1);
+  control<RadioGroup>("RadioGroup2")->Button(2)->click();  // "РУЧН/ БДУ"
+  control<QCheckBox>("CheckBox4")->setChecked(true);
+  control<QSpinBox>("SpinEdit4")->setValue(10);
   dialog->Button1Click();
 
   const IniFile tb = panelTable();
@@ -194,10 +224,10 @@ TEST_F(ElementDialogTest, DetectorSaveWritesTableAndGridAndCopiesTheGroupSwitche
 
   // The text is offered on the next showing; a detector saved the first time is off.
   show(QStringLiteral("И13-20"));
-  EXPECT_EQ(dialog->ComboBox1->count(), 1);
-  EXPECT_EQ(dialog->ComboBox1->itemText(0), QStringLiteral("ВЫХОД 2"));
-  EXPECT_EQ(dialog->ComboBox1->currentText(), QString());
-  dialog->ComboBox1->setEditText(QStringLiteral("ЛИФТ"));
+  EXPECT_EQ(control<QComboBox>("ComboBox1")->count(), 1);
+  EXPECT_EQ(control<QComboBox>("ComboBox1")->itemText(0), QStringLiteral("ВЫХОД 2"));
+  EXPECT_EQ(control<QComboBox>("ComboBox1")->currentText(), QString());
+  control<QComboBox>("ComboBox1")->setEditText(QStringLiteral("ЛИФТ"));
   dialog->Button1Click();
   EXPECT_EQ(panelTable().ReadString(QStringLiteral("И13-20"), QStringLiteral("СОСТОЯНИЕ"), {}),
             QStringLiteral("ВЫКЛ"));
@@ -216,23 +246,23 @@ TEST_F(ElementDialogTest, DetectorSaveWritesTableAndGridAndCopiesTheGroupSwitche
 TEST_F(ElementDialogTest, LoopTypeOnlyForTheFirstDetectorOfALine) {
   form.ShowPanelTable(1);
   show(QStringLiteral("И11-02"));
-  dialog->RadioGroup2->Button(6)->click();
+  control<RadioGroup>("RadioGroup2")->Button(6)->click();
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_EQ(messages()[0].text, QStringLiteral("ТИП \"ШЛЕЙФ\" МОЖЕТ БЫТЬ ПРИСВОЕН\rТОЛЬКО "
                                                "ПЕРВОМУ ИЗВЕЩАТЕЛЮ В ЛИНИИ   "));
   EXPECT_EQ(messages()[0].caption, QStringLiteral("ОШИБКА"));
   EXPECT_EQ(messages()[0].icon, MsgIcon::Error);
   EXPECT_EQ(messages()[0].buttons, MsgOk);
-  EXPECT_EQ(dialog->RadioGroup2->ItemIndex(), 0);
+  EXPECT_EQ(control<RadioGroup>("RadioGroup2")->ItemIndex(), 0);
 
   show(QStringLiteral("И11-01"));
-  dialog->RadioGroup2->Button(6)->click();
+  control<RadioGroup>("RadioGroup2")->Button(6)->click();
   ASSERT_EQ(messages().size(), 2u);
   EXPECT_EQ(messages()[1].text, QStringLiteral("ЛИНИЯ 1 ПРИБОРА  ППКП 1    БУДЕТ\rПЕРЕВЕДЕНА В "
                                                "БЕЗАДРЕСНЫЙ РЕЖИМ     "));
   EXPECT_EQ(messages()[1].caption, QStringLiteral("ПРЕДУПРЕЖДЕНИЕ"));
   EXPECT_EQ(messages()[1].icon, MsgIcon::Warning);
-  EXPECT_EQ(dialog->RadioGroup2->ItemIndex(), 6);
+  EXPECT_EQ(control<RadioGroup>("RadioGroup2")->ItemIndex(), 6);
   dialog->Button1Click();
   EXPECT_EQ(panelTable().ReadString(QStringLiteral("И11-01"), QStringLiteral("ТИП"), {}),
             QStringLiteral("ШЛЕЙФ"));
@@ -242,7 +272,7 @@ TEST_F(ElementDialogTest, LoopTypeOnlyForTheFirstDetectorOfALine) {
   show(QStringLiteral("И11-03"));
   ASSERT_EQ(messages().size(), 3u);
   EXPECT_EQ(messages()[2].caption, QStringLiteral("ОШИБКА"));
-  EXPECT_EQ(dialog->RadioGroup2->ItemIndex(), 0);
+  EXPECT_EQ(control<RadioGroup>("RadioGroup2")->ItemIndex(), 0);
 }
 
 TEST_F(ElementDialogTest, KeysOfTheDialog) {
@@ -267,8 +297,8 @@ TEST_F(ElementDialogTest, KeysOfTheDialog) {
     form.ShowPanelTable(1);
     dialog->show();
     show(QStringLiteral("И13-05"));
-    dialog->ComboBox1->setEditText(QStringLiteral("НОВЫЙ"));
-    QTest::keyClick(dialog->ComboBox1, c.key, c.modifiers);
+    control<QComboBox>("ComboBox1")->setEditText(QStringLiteral("НОВЫЙ"));
+    QTest::keyClick(control<QComboBox>("ComboBox1"), c.key, c.modifiers);
     EXPECT_EQ(dialog->isHidden(), c.closed);
     EXPECT_EQ(panelTable().ReadString(QStringLiteral("И13-05"), QStringLiteral("ТЕКСТ"),
                                       QStringLiteral("-")),
@@ -280,58 +310,60 @@ TEST_F(ElementDialogTest, KeysOfTheDialog) {
   form.ShowPanelTable(1);
   dialog->show();
   show(QStringLiteral("И13-05"));
-  dialog->ComboBox1->lineEdit()->setFocus();
-  dialog->ComboBox1->lineEdit()->end(false);
-  QTest::sendKeyEvent(QTest::Click, dialog->ComboBox1->lineEdit(), Qt::Key_unknown,
+  control<QComboBox>("ComboBox1")->lineEdit()->setFocus();
+  control<QComboBox>("ComboBox1")->lineEdit()->end(false);
+  QTest::sendKeyEvent(QTest::Click, control<QComboBox>("ComboBox1")->lineEdit(), Qt::Key_unknown,
                       QStringLiteral("\u2116"), Qt::NoModifier);
-  EXPECT_EQ(dialog->ComboBox1->currentText(), QStringLiteral("ВХОД"));
+  EXPECT_EQ(control<QComboBox>("ComboBox1")->currentText(), QStringLiteral("ВХОД"));
   dialog->hide();
 }
 
 // ---- Relay modes
 
 TEST_F(ElementDialogTest, RelaySetUpFromItsSection) {
-  QCheckBox* relay = box(kRelayLetter + QStringLiteral("12"), false);
-  show(relay->text());
+  QCheckBox* relay = openFrom("CheckBox2");
+  ASSERT_EQ(relay->text(), kRelayLetter + QStringLiteral("12"));
   EXPECT_EQ(dialog->Mode(), ElementKind::LineRelay);
   EXPECT_TRUE(relay->isChecked());
-  EXPECT_FALSE(dialog->Panel1->isHidden());
-  EXPECT_TRUE(dialog->Panel2->isHidden());
-  EXPECT_TRUE(dialog->GroupBox1->isHidden());
-  EXPECT_TRUE(dialog->GroupBox8->isHidden());
-  EXPECT_EQ(dialog->RadioGroup3->ItemIndex(), 5);
-  EXPECT_EQ(dialog->SpinEdit1->value(), 3);
-  EXPECT_EQ(dialog->SpinEdit2->value(), 30);
-  EXPECT_TRUE(dialog->CheckBox1->isChecked());
-  EXPECT_FALSE(dialog->CheckBox2->isChecked());
-  EXPECT_EQ(dialog->ComboBox3->currentText(), QString());
-  ASSERT_EQ(dialog->ComboBox3->count(), 256);
-  EXPECT_EQ(dialog->ComboBox3->itemText(254), QStringLiteral("ЗОНА 255"));
-  EXPECT_EQ(dialog->ComboBox3->itemText(255), QStringLiteral("В ЛЮБОЙ"));
+  EXPECT_FALSE(control<QFrame>("Panel1")->isHidden());
+  EXPECT_TRUE(control<QFrame>("Panel2")->isHidden());
+  EXPECT_TRUE(control<QGroupBox>("GroupBox1")->isHidden());
+  EXPECT_TRUE(control<QGroupBox>("GroupBox8")->isHidden());
+  EXPECT_EQ(control<RadioGroup>("RadioGroup3")->ItemIndex(), 5);
+  EXPECT_EQ(control<QSpinBox>("SpinEdit1")->value(), 3);
+  EXPECT_EQ(control<QSpinBox>("SpinEdit2")->value(), 30);
+  EXPECT_TRUE(control<QCheckBox>("CheckBox1")->isChecked());
+  EXPECT_FALSE(control<QCheckBox>("CheckBox2")->isChecked());
+  EXPECT_EQ(control<QComboBox>("ComboBox3")->currentText(), QString());
+  ASSERT_EQ(control<QComboBox>("ComboBox3")->count(), 256);
+  EXPECT_EQ(control<QComboBox>("ComboBox3")->itemText(254), QStringLiteral("ЗОНА 255"));
+  EXPECT_EQ(control<QComboBox>("ComboBox3")->itemText(255), QStringLiteral("В ЛЮБОЙ"));
 
-  show(kRelayLetter + QStringLiteral("13"));
-  EXPECT_EQ(dialog->RadioGroup3->ItemIndex(), 6);
-  EXPECT_EQ(dialog->ComboBox3->currentText(), QStringLiteral("ЛЕСТНИЦА 1"));
-  EXPECT_EQ(dialog->SpinEdit1->value(), 1);
-  EXPECT_EQ(dialog->SpinEdit2->value(), 0);
-  EXPECT_FALSE(dialog->CheckBox1->isChecked());
-  EXPECT_TRUE(dialog->CheckBox2->isChecked());
-  EXPECT_TRUE(dialog->CheckBox3->isChecked());
-  EXPECT_TRUE(dialog->ComboBox4->isEnabled());
-  EXPECT_EQ(dialog->ComboBox4->currentIndex(), -1);  // 40 is past the list
-  EXPECT_EQ(dialog->SpinEdit3->value(), 4);
+  ASSERT_EQ(openFrom("CheckBox3")->text(), kRelayLetter + QStringLiteral("13"));
+  EXPECT_EQ(control<RadioGroup>("RadioGroup3")->ItemIndex(), 6);
+  EXPECT_EQ(control<QComboBox>("ComboBox3")->currentText(), QStringLiteral("ЛЕСТНИЦА 1"));
+  EXPECT_EQ(control<QSpinBox>("SpinEdit1")->value(), 1);
+  EXPECT_EQ(control<QSpinBox>("SpinEdit2")->value(), 0);
+  EXPECT_FALSE(control<QCheckBox>("CheckBox1")->isChecked());
+  EXPECT_TRUE(control<QCheckBox>("CheckBox2")->isChecked());
+  EXPECT_TRUE(control<QCheckBox>("CheckBox3")->isChecked());
+  EXPECT_TRUE(control<QComboBox>("ComboBox4")->isEnabled());
+  EXPECT_EQ(control<QComboBox>("ComboBox4")->currentIndex(), -1);  // 40 is past the list
+  EXPECT_EQ(control<QSpinBox>("SpinEdit3")->value(), 4);
 
   // A mode text the dialog does not know shows "НЕТ" and keeps the box checked, as the tab shows
   // the section.
-  show(kRelayLetter + QStringLiteral("14"));
-  EXPECT_EQ(dialog->RadioGroup3->ItemIndex(), 0);
-  EXPECT_TRUE(relay->isChecked());
+  QCheckBox* unknown = openFrom("CheckBox4");
+  ASSERT_EQ(unknown->text(), kRelayLetter + QStringLiteral("14"));
+  EXPECT_EQ(control<RadioGroup>("RadioGroup3")->ItemIndex(), 0);
+  EXPECT_TRUE(unknown->isChecked());
   // No section: not configured.
-  show(kUnitLetter + QStringLiteral("21"));
+  QCheckBox* unit = openFrom("CheckBox73");
+  ASSERT_EQ(unit->text(), kUnitLetter + QStringLiteral("21"));
   EXPECT_EQ(dialog->Mode(), ElementKind::UnitRelay);
-  EXPECT_FALSE(relay->isChecked());
-  EXPECT_FALSE(dialog->CheckBox3->isChecked());
-  EXPECT_FALSE(dialog->ComboBox4->isEnabled());
+  EXPECT_FALSE(unit->isChecked());
+  EXPECT_FALSE(control<QCheckBox>("CheckBox3")->isChecked());
+  EXPECT_FALSE(control<QComboBox>("ComboBox4")->isEnabled());
 
   // What each mode shows: zone box, group spin, delay spin; their frames always stay.
   struct Visible {
@@ -342,30 +374,31 @@ TEST_F(ElementDialogTest, RelaySetUpFromItsSection) {
                              {true, false, true},   {true, false, true}};
   for (int mode = 0; mode < 8; ++mode) {
     SCOPED_TRACE(mode);
-    dialog->RadioGroup3->setItemIndex(mode);
-    EXPECT_EQ(!dialog->ComboBox3->isHidden(), visible[mode].zone);
-    EXPECT_EQ(!dialog->SpinEdit1->isHidden(), visible[mode].group);
-    EXPECT_EQ(!dialog->SpinEdit2->isHidden(), visible[mode].delay);
-    for (QGroupBox* frame : {dialog->GroupBox4, dialog->GroupBox5, dialog->GroupBox6}) {
+    control<RadioGroup>("RadioGroup3")->setItemIndex(mode);
+    EXPECT_EQ(!control<QComboBox>("ComboBox3")->isHidden(), visible[mode].zone);
+    EXPECT_EQ(!control<QSpinBox>("SpinEdit1")->isHidden(), visible[mode].group);
+    EXPECT_EQ(!control<QSpinBox>("SpinEdit2")->isHidden(), visible[mode].delay);
+    for (QGroupBox* frame : {control<QGroupBox>("GroupBox4"), control<QGroupBox>("GroupBox5"),
+                             control<QGroupBox>("GroupBox6")}) {
       EXPECT_FALSE(frame->isHidden());
     }
   }
-  EXPECT_EQ(dialog->RadioGroup3->Button(3)->text(), QStringLiteral("ЗВУК.СИГН."));
-  EXPECT_EQ(dialog->RadioGroup2->Button(4)->text(), QStringLiteral("БСА/ ВХ.БКА"));
+  EXPECT_EQ(control<RadioGroup>("RadioGroup3")->Button(3)->text(), QStringLiteral("ЗВУК.СИГН."));
+  EXPECT_EQ(control<RadioGroup>("RadioGroup2")->Button(4)->text(), QStringLiteral("БСА/ ВХ.БКА"));
 }
 
 TEST_F(ElementDialogTest, RelaySaveAndDelete) {
-  QCheckBox* relay = box(kRelayLetter + QStringLiteral("13"), true);
   const QStringList before = sectionLines(config(), QStringLiteral("РЕЛЕ 13"));
 
   // Saved unchanged: the never-shown smoke link keeps values outside its lists.
-  show(relay->text());
+  QCheckBox* relay = openFrom("CheckBox3");
+  ASSERT_EQ(relay->text(), kRelayLetter + QStringLiteral("13"));
   dialog->Button1Click();
   EXPECT_EQ(sectionLines(config(), QStringLiteral("РЕЛЕ 13")), before + QStringList{"ЗАДЕРЖКА=0"});
 
   // "ПОЖАР" over a zone mode drops the zone; the dialog stays on the relay.
-  dialog->RadioGroup3->setItemIndex(2);
-  dialog->SpinEdit2->setValue(12);
+  control<RadioGroup>("RadioGroup3")->setItemIndex(2);
+  control<QSpinBox>("SpinEdit2")->setValue(12);
   dialog->Button1Click();
   EXPECT_EQ(sectionLines(config(), QStringLiteral("РЕЛЕ 13")),
             (QStringList{"РЕЖИМ=ПОЖАР", "КОНТРОЛЬ=1", "ТУШЕНИЕ=1", "ДЫМОУДАЛЕНИЕ=40",
@@ -373,19 +406,19 @@ TEST_F(ElementDialogTest, RelaySaveAndDelete) {
   EXPECT_TRUE(relay->isChecked());
 
   // "ПО ОТКАЗУ" clears the pulse box first.
-  QCheckBox* pulsed = box(kRelayLetter + QStringLiteral("12"), true);
-  show(pulsed->text());
-  dialog->RadioGroup3->setItemIndex(1);
-  dialog->ComboBox3->setEditText(QStringLiteral("В ЛЮБОЙ"));
+  QCheckBox* pulsed = openFrom("CheckBox2");
+  ASSERT_EQ(pulsed->text(), kRelayLetter + QStringLiteral("12"));
+  control<RadioGroup>("RadioGroup3")->setItemIndex(1);
+  control<QComboBox>("ComboBox3")->setEditText(QStringLiteral("В ЛЮБОЙ"));
   dialog->Button1Click();
-  EXPECT_FALSE(dialog->CheckBox1->isChecked());
+  EXPECT_FALSE(control<QCheckBox>("CheckBox1")->isChecked());
   EXPECT_EQ(sectionLines(config(), QStringLiteral("РЕЛЕ 12")),
             (QStringList{"РЕЖИМ=ПО ОТКАЗУ", "ЗОНА=В ЛЮБОЙ", "ЗАДЕРЖКА=30"}));
 
   // Zone 256 is refused in the zone modes: nothing is written.
   const QByteArray bytes = readBytes(cnf());
-  dialog->RadioGroup3->setItemIndex(7);
-  dialog->ComboBox3->setEditText(QStringLiteral("КРЫША"));
+  control<RadioGroup>("RadioGroup3")->setItemIndex(7);
+  control<QComboBox>("ComboBox3")->setEditText(QStringLiteral("КРЫША"));
   dialog->Button1Click();
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_EQ(messages()[0].caption, QStringLiteral("ОШИБКА"));
@@ -393,20 +426,19 @@ TEST_F(ElementDialogTest, RelaySaveAndDelete) {
   EXPECT_EQ(readBytes(cnf()), bytes);
 
   // Mode "НЕТ": no section, the box unchecked.
-  dialog->RadioGroup3->setItemIndex(0);
-  dialog->CheckBox1->setChecked(true);
+  control<RadioGroup>("RadioGroup3")->setItemIndex(0);
+  control<QCheckBox>("CheckBox1")->setChecked(true);
   dialog->Button1Click();
   EXPECT_FALSE(config().SectionExists(QStringLiteral("РЕЛЕ 12")));
   EXPECT_FALSE(pulsed->isChecked());
-  EXPECT_FALSE(dialog->CheckBox1->isChecked());
+  EXPECT_FALSE(control<QCheckBox>("CheckBox1")->isChecked());
 
   // Delete.
-  form.Relays->DialogCheckBox = relay;
-  show(relay->text());
+  openFrom("CheckBox3");
   dialog->Button2Click();
   EXPECT_FALSE(config().SectionExists(QStringLiteral("РЕЛЕ 13")));
   EXPECT_FALSE(relay->isChecked());
-  EXPECT_EQ(dialog->RadioGroup3->ItemIndex(), 0);
+  EXPECT_EQ(control<RadioGroup>("RadioGroup3")->ItemIndex(), 0);
   EXPECT_TRUE(config().SectionExists(QStringLiteral("РЕЛЕ 14")));
 }
 
@@ -414,40 +446,39 @@ TEST_F(ElementDialogTest, RelaySaveAndDelete) {
 
 TEST_F(ElementDialogTest, NewModuleIsBuiltFromTheDevicesOwnLinesAndSaved) {
   form.ShowPanelTable(1);
-  QCheckBox* slot3 = box(QString(), false, 3);
-  show(QString());
+  QCheckBox* slot3 = openFrom("CheckBox103");  // slot 3, empty
   EXPECT_EQ(dialog->Mode(), ElementKind::NewModule);
   EXPECT_EQ(dialog->windowTitle(), kLatinA + QStringLiteral("01-01"));
-  EXPECT_FALSE(dialog->GroupBox1->isHidden());
-  ASSERT_EQ(dialog->ComboBox5->count(), 2);
-  EXPECT_EQ(dialog->ComboBox5->itemText(0), QStringLiteral("ПУ-П"));
-  EXPECT_EQ(dialog->ComboBox5->itemText(1), QStringLiteral("ППКОП \u21161"));
-  EXPECT_EQ(dialog->ComboBox6->count(), 8);
-  EXPECT_EQ(dialog->ComboBox6->itemText(0), QStringLiteral("ЛИНИЯ 01"));
-  EXPECT_EQ(dialog->ComboBox7->currentText(), QStringLiteral("АДРЕС 01"));
-  ASSERT_EQ(dialog->ComboBox3->count(), 256);
-  EXPECT_EQ(dialog->ComboBox3->itemText(255), QStringLiteral("КРЫША"));
-  EXPECT_EQ(dialog->RadioGroup3->ItemIndex(), 0);
+  EXPECT_FALSE(control<QGroupBox>("GroupBox1")->isHidden());
+  ASSERT_EQ(control<QComboBox>("ComboBox5")->count(), 2);
+  EXPECT_EQ(control<QComboBox>("ComboBox5")->itemText(0), QStringLiteral("ПУ-П"));
+  EXPECT_EQ(control<QComboBox>("ComboBox5")->itemText(1), QStringLiteral("ППКОП \u21161"));
+  EXPECT_EQ(control<QComboBox>("ComboBox6")->count(), 8);
+  EXPECT_EQ(control<QComboBox>("ComboBox6")->itemText(0), QStringLiteral("ЛИНИЯ 01"));
+  EXPECT_EQ(control<QComboBox>("ComboBox7")->currentText(), QStringLiteral("АДРЕС 01"));
+  ASSERT_EQ(control<QComboBox>("ComboBox3")->count(), 256);
+  EXPECT_EQ(control<QComboBox>("ComboBox3")->itemText(255), QStringLiteral("КРЫША"));
+  EXPECT_EQ(control<RadioGroup>("RadioGroup3")->ItemIndex(), 0);
 
   // The caption follows the choices; the 4-line panel offers lines 1 to 4 only.
   auto pick = [](QComboBox* list, int index) {
     list->setCurrentIndex(index);
     emit list->activated(index);
   };
-  pick(dialog->ComboBox5, 1);
+  pick(control<QComboBox>("ComboBox5"), 1);
   EXPECT_EQ(dialog->windowTitle(), kLatinA + QStringLiteral("11-01"));
-  EXPECT_EQ(dialog->ComboBox6->count(), 4);
-  EXPECT_EQ(dialog->ComboBox6->itemText(3), QStringLiteral("ЛИНИЯ 14"));
-  pick(dialog->ComboBox6, 1);
+  EXPECT_EQ(control<QComboBox>("ComboBox6")->count(), 4);
+  EXPECT_EQ(control<QComboBox>("ComboBox6")->itemText(3), QStringLiteral("ЛИНИЯ 14"));
+  pick(control<QComboBox>("ComboBox6"), 1);
   EXPECT_EQ(dialog->windowTitle(), kLatinA + QStringLiteral("12-01"));
-  pick(dialog->ComboBox7, 59);
+  pick(control<QComboBox>("ComboBox7"), 59);
   EXPECT_EQ(dialog->windowTitle(), kLatinA + QStringLiteral("12-60"));
-  pick(dialog->ComboBox7, 5);
+  pick(control<QComboBox>("ComboBox7"), 5);
   EXPECT_EQ(dialog->windowTitle(), kLatinA + QStringLiteral("12-06"));
 
   // Zone 256 is refused here as well.
-  dialog->RadioGroup3->setItemIndex(6);
-  dialog->ComboBox3->setCurrentIndex(255);
+  control<RadioGroup>("RadioGroup3")->setItemIndex(6);
+  control<QComboBox>("ComboBox3")->setCurrentIndex(255);
   const QByteArray bytes = readBytes(cnf());
   dialog->Button1Click();
   ASSERT_EQ(messages().size(), 1u);
@@ -456,7 +487,7 @@ TEST_F(ElementDialogTest, NewModuleIsBuiltFromTheDevicesOwnLinesAndSaved) {
 
   // Saved: the twin detector has no message, so the warning comes; the slot, the section and the
   // box follow.
-  dialog->ComboBox3->setCurrentIndex(6);
+  control<QComboBox>("ComboBox3")->setCurrentIndex(6);
   dialog->Button1Click();
   ASSERT_EQ(messages().size(), 2u);
   EXPECT_EQ(messages()[1].text,
@@ -486,16 +517,15 @@ TEST_F(ElementDialogTest, NewModuleIsBuiltFromTheDevicesOwnLinesAndSaved) {
 
 TEST_F(ElementDialogTest, NewModuleRefusalsWriteNothing) {
   // A module already in another slot.
-  QCheckBox* slot2 = box(QString(), false, 2);
-  show(QString());
-  dialog->ComboBox5->setCurrentIndex(1);
+  QCheckBox* slot2 = openFrom("CheckBox102");  // slot 2, empty
+  control<QComboBox>("ComboBox5")->setCurrentIndex(1);
   dialog->ComboBox5Click();
-  dialog->ComboBox6->setCurrentIndex(1);
+  control<QComboBox>("ComboBox6")->setCurrentIndex(1);
   dialog->ComboBox6Change();
-  dialog->ComboBox7->setCurrentIndex(4);
+  control<QComboBox>("ComboBox7")->setCurrentIndex(4);
   dialog->ComboBox7Change();
   ASSERT_EQ(dialog->windowTitle(), kLatinA + QStringLiteral("12-05"));
-  dialog->RadioGroup3->setItemIndex(2);
+  control<RadioGroup>("RadioGroup3")->setItemIndex(2);
   const QByteArray bytes = readBytes(cnf());
   dialog->Button1Click();
   ASSERT_EQ(messages().size(), 1u);
@@ -511,12 +541,11 @@ TEST_F(ElementDialogTest, NewModuleRefusalsWriteNothing) {
 
   // No device at all: the caption names none, and the save is refused.
   open("[ПРИБОРЫ]\nПУ-П=НЕТ\n", "[БКА]\nАДРЕС 1=\n");
-  box(QString(), false, 1);
   messages().clear();
-  show(QString());
-  EXPECT_EQ(dialog->ComboBox5->count(), 0);
-  EXPECT_EQ(dialog->ComboBox6->count(), 0);
-  dialog->RadioGroup3->setItemIndex(2);
+  openFrom("CheckBox101");  // slot 1, empty
+  EXPECT_EQ(control<QComboBox>("ComboBox5")->count(), 0);
+  EXPECT_EQ(control<QComboBox>("ComboBox6")->count(), 0);
+  control<RadioGroup>("RadioGroup3")->setItemIndex(2);
   const QByteArray empty = readBytes(cnf());
   dialog->Button1Click();
   ASSERT_EQ(messages().size(), 1u);
@@ -526,14 +555,14 @@ TEST_F(ElementDialogTest, NewModuleRefusalsWriteNothing) {
 
 TEST_F(ElementDialogTest, ModuleSaveWithNoModeFreesTheSlotAndDeleteTakesTheTwin) {
   form.ShowPanelTable(1);
-  QCheckBox* slot1 = box(kLatinA + QStringLiteral("12-05"), true, 1);
-  show(slot1->text());
+  QCheckBox* slot1 = openFrom("CheckBox101");  // slot 1
+  ASSERT_EQ(slot1->text(), kLatinA + QStringLiteral("12-05"));
   EXPECT_EQ(dialog->Mode(), ElementKind::Module);
-  EXPECT_TRUE(dialog->GroupBox1->isHidden());
-  EXPECT_EQ(dialog->RadioGroup3->ItemIndex(), 2);
-  EXPECT_EQ(dialog->ComboBox3->itemText(255), QStringLiteral("В ЛЮБОЙ"));
+  EXPECT_TRUE(control<QGroupBox>("GroupBox1")->isHidden());
+  EXPECT_EQ(control<RadioGroup>("RadioGroup3")->ItemIndex(), 2);
+  EXPECT_EQ(control<QComboBox>("ComboBox3")->itemText(255), QStringLiteral("В ЛЮБОЙ"));
 
-  dialog->RadioGroup3->setItemIndex(0);
+  control<RadioGroup>("RadioGroup3")->setItemIndex(0);
   dialog->Button1Click();
   EXPECT_TRUE(messages().empty());  // the twin has its message
   EXPECT_EQ(config().ReadString(QStringLiteral("БКА"), QStringLiteral("АДРЕС 1"), {"?"}),
@@ -543,7 +572,7 @@ TEST_F(ElementDialogTest, ModuleSaveWithNoModeFreesTheSlotAndDeleteTakesTheTwin)
   EXPECT_EQ(slot1->text(), QString());
 
   // Saved again with a mode, then deleted: the twin detector goes too.
-  dialog->RadioGroup3->setItemIndex(3);
+  control<RadioGroup>("RadioGroup3")->setItemIndex(3);
   dialog->Button1Click();
   EXPECT_EQ(slot1->text(), kLatinA + QStringLiteral("12-05"));
   EXPECT_TRUE(slot1->isChecked());
@@ -564,7 +593,7 @@ TEST_F(ElementDialogTest, TheRealModalDialogOpensFromTheGridAndSavesWithEnter) {
   details()->setFocus();
   details()->setCurrentCell(3, 2 * 64 + 5);
   ModalDriver driver([](TForm3& modal) {
-    QLineEdit* text = modal.ComboBox1->lineEdit();
+    QLineEdit* text = find<QComboBox>(modal, "ComboBox1")->lineEdit();
     text->setFocus();
     text->selectAll();
     QTest::keyClicks(text, QStringLiteral("exit 1"));
@@ -573,8 +602,8 @@ TEST_F(ElementDialogTest, TheRealModalDialogOpensFromTheGridAndSavesWithEnter) {
   QTest::keyClick(details(), Qt::Key_Return);
   EXPECT_EQ(driver.shown, 1);
   EXPECT_EQ(driver.caption, QStringLiteral("И13-05"));
-  EXPECT_FALSE(form.Form3->isVisible());
-  EXPECT_FALSE(form.Form3->Showing());
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_FALSE(dialog->Showing());
   EXPECT_EQ(panelTable().ReadString(QStringLiteral("И13-05"), QStringLiteral("ТЕКСТ"), {}),
             QStringLiteral("EXIT 1"));
   EXPECT_EQ(details()->Cells(3, 2 * 64 + 5), QStringLiteral("EXIT 1"));
@@ -582,27 +611,27 @@ TEST_F(ElementDialogTest, TheRealModalDialogOpensFromTheGridAndSavesWithEnter) {
 
 TEST_F(ElementDialogTest, RelayBoxOpensTheDialogOnlyOnItsEnteredActiveTab) {
   form.show();
-  auto* relay = new QCheckBox(kRelayLetter + QStringLiteral("12"), form.TabSheet2);
+  auto* relay = new QCheckBox(kRelayLetter + QStringLiteral("12"), tab("TabSheet2"));
   // The screens' boxes route their toggles here.
-  QObject::connect(relay, &QCheckBox::toggled, &form, [&] { form.Relays->CheckBox97Click(relay); });
+  QObject::connect(relay, &QCheckBox::toggled, &form, [&] { relays()->CheckBox97Click(relay); });
   int opened = 0;
   auto closeWithEscape = [&](TForm3& modal) {
     ++opened;
     // The dialog's own change of the box raised no second dialog.
     EXPECT_TRUE(relay->isChecked());
-    QTest::keyClick(modal.RadioGroup3, Qt::Key_Escape);
+    QTest::keyClick(find<RadioGroup>(modal, "RadioGroup3"), Qt::Key_Escape);
   };
 
   // Not entered since the configuration was opened, or not the active page: nothing opens.
-  form.PageControl1->setCurrentIndex(2);
+  pages()->setCurrentIndex(2);
   form.State().TabSheet2Tag = 1;
   relay->click();
-  form.PageControl1->setCurrentIndex(1);
+  pages()->setCurrentIndex(1);
   form.State().TabSheet2Tag = 0;
   relay->click();
   QCoreApplication::processEvents();
   EXPECT_EQ(opened, 0);
-  EXPECT_TRUE(form.Relays->DialogCheckBox.isNull());
+  EXPECT_TRUE(relays()->DialogOpenedFrom(nullptr));
 
   form.State().TabSheet2Tag = 1;
   {
@@ -612,42 +641,42 @@ TEST_F(ElementDialogTest, RelayBoxOpensTheDialogOnlyOnItsEnteredActiveTab) {
     EXPECT_EQ(driver.caption, relay->text());
   }
   EXPECT_EQ(opened, 1);
-  EXPECT_EQ(form.Relays->DialogCheckBox, relay);
+  EXPECT_TRUE(relays()->DialogOpenedFrom(relay));
   EXPECT_TRUE(relay->isChecked());  // the section has a mode
 
   // Enter opens a checked box; an unchecked one does nothing.
   {
     ModalDriver driver(closeWithEscape);
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    EXPECT_TRUE(form.Relays->CheckBox97KeyDown(relay, enter));
+    EXPECT_TRUE(relays()->CheckBox97KeyDown(relay, enter));
     EXPECT_EQ(driver.shown, 1);
   }
   const QSignalBlocker blocker(relay);
   relay->setChecked(false);
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-  EXPECT_FALSE(form.Relays->CheckBox97KeyDown(relay, enter));
+  EXPECT_FALSE(relays()->CheckBox97KeyDown(relay, enter));
   EXPECT_EQ(opened, 2);
 
   // A relay-unit relay without a section: the click checks the box, the dialog unchecks it
   // again, and that change opens no second dialog.
-  form.PageControl1->setCurrentIndex(2);
-  auto* unit = new QCheckBox(kUnitLetter + QStringLiteral("21"), form.TabSheet3);
-  QObject::connect(unit, &QCheckBox::toggled, &form, [&] { form.Relays->CheckBox97Click(unit); });
+  pages()->setCurrentIndex(2);
+  auto* unit = new QCheckBox(kUnitLetter + QStringLiteral("21"), tab("TabSheet3"));
+  QObject::connect(unit, &QCheckBox::toggled, &form, [&] { relays()->CheckBox97Click(unit); });
   {
     ModalDriver driver([&](TForm3& modal) {
       EXPECT_FALSE(unit->isChecked());
-      QTest::keyClick(modal.RadioGroup3, Qt::Key_Escape);
+      QTest::keyClick(find<RadioGroup>(modal, "RadioGroup3"), Qt::Key_Escape);
     });
     unit->click();
     EXPECT_EQ(driver.shown, 1);
   }
   EXPECT_FALSE(unit->isChecked());
-  EXPECT_EQ(form.Relays->DialogCheckBox, unit);
+  EXPECT_TRUE(relays()->DialogOpenedFrom(unit));
 
   // A module box whose caption came from a hand-edited [БКА] value opens nothing.
-  auto* module = new QCheckBox(kLatinA + QStringLiteral("12-5"), form.TabSheet3);
+  auto* module = new QCheckBox(kLatinA + QStringLiteral("12-5"), tab("TabSheet3"));
   setTag(module, 7);
-  form.Relays->CheckBox97Click(module);
+  relays()->CheckBox97Click(module);
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_EQ(messages()[0].caption, QStringLiteral("ОШИБКА"));
   EXPECT_TRUE(messages()[0].text.contains(kLatinA + QStringLiteral("12-5")));
@@ -658,13 +687,13 @@ TEST_F(ElementDialogTest, RelayBoxOpensTheDialogOnlyOnItsEnteredActiveTab) {
 // sets its state (a loader, or the dialog itself).
 TEST_F(ElementDialogTest, AnAddedBoxOpensTheDialogOnTheUsersClickAndEnterOnly) {
   form.show();
-  auto* unit = new QCheckBox(kUnitLetter + QStringLiteral("21"), form.TabSheet3);
-  form.Relays->AddBox(unit);
-  form.PageControl1->setCurrentIndex(2);  // entered: its mark is set
+  auto* unit = new QCheckBox(kUnitLetter + QStringLiteral("21"), tab("TabSheet3"));
+  relays()->AddBox(unit);
+  pages()->setCurrentIndex(2);  // entered: its mark is set
   int opened = 0;
   ModalDriver driver([&](TForm3& modal) {
     ++opened;
-    QTest::keyClick(modal.RadioGroup3, Qt::Key_Escape);
+    QTest::keyClick(find<RadioGroup>(modal, "RadioGroup3"), Qt::Key_Escape);
   });
 
   unit->setChecked(true);
@@ -674,7 +703,7 @@ TEST_F(ElementDialogTest, AnAddedBoxOpensTheDialogOnTheUsersClickAndEnterOnly) {
 
   unit->click();
   EXPECT_EQ(opened, 1);
-  EXPECT_EQ(form.Relays->DialogCheckBox, unit);
+  EXPECT_TRUE(relays()->DialogOpenedFrom(unit));
   EXPECT_FALSE(unit->isChecked());  // [БРВУ 21] has no mode: the dialog unchecked it
 
   unit->setChecked(true);

@@ -25,12 +25,7 @@
 #include "complex/configfiles.h"
 #include "configurator/ui/about.h"
 #include "configurator/ui/alarmscreen.h"
-#include "configurator/ui/auxdevicesscreen.h"
-#include "configurator/ui/directionsscreen.h"
 #include "configurator/ui/mainwindow.h"
-#include "configurator/ui/outputdevicesscreen.h"
-#include "configurator/ui/scenarioscreen.h"
-#include "configurator/ui/smokescreen.h"
 #include "configurator/ui/statusbar.h"
 #include "configurator/ui/stringgrid.h"
 #include "tests/configurator/ui/windowchecks.h"
@@ -42,6 +37,7 @@ namespace {
 
 using test::cp1251Lines;
 using test::fakeDialogs;
+using test::find;
 using test::readBytes;
 using test::ShownMessage;
 using test::writeBytes;
@@ -50,6 +46,7 @@ using test::writeBytes;
 // and the screens' loaders and tables in the order they ran.
 class RecordingForm : public TForm1 {
  public:
+  RecordingForm() : TForm1(test::serialPort()) {}
   void ShowPanelTable(int device) override {
     shown.push_back(device);
     loads << QStringLiteral("table %1").arg(device);
@@ -104,10 +101,26 @@ class MainWindowTest : public ::testing::Test {
   }
   void newConfig(const QString& chosen) {
     fakeDialogs().saveAnswers.push_back(chosen);
-    form.NewConfig->trigger();
+    action("NewConfig")->trigger();
   }
-  StringGrid* zones() { return form.Alarm->StringGrid1; }
-  QString panel(int i) { return form.StatusBar1->PanelText(i); }
+  QAction* action(const char* name) { return find<QAction>(form, name); }
+  QTabWidget* pages() { return find<QTabWidget>(form, "PageControl1"); }
+  AlarmScreen* alarm() { return find<AlarmScreen>(form, "AlarmScreen"); }
+  StringGrid* zones() { return find<StringGrid>(*alarm(), "StringGrid1"); }
+  StringGrid* details() { return find<StringGrid>(*alarm(), "StringGrid2"); }
+  QGroupBox* group(const char* name) { return find<QGroupBox>(*alarm(), name); }
+  // The button and the line-count box of device 0..8.
+  static QString buttonName(int device) {
+    return QStringLiteral("SpeedButton%1").arg(device == 0 ? 7 : device + 8);
+  }
+  static QString boxName(int device) {
+    return QStringLiteral("ComboBox%1").arg(device == 0 ? 1 : device + 2);
+  }
+  QToolButton* deviceButton(int device) {
+    return test::child<QToolButton>(*alarm(), buttonName(device));
+  }
+  QComboBox* deviceBox(int device) { return test::child<QComboBox>(*alarm(), boxName(device)); }
+  QString panel(int i) { return find<StatusBar>(form, "StatusBar1")->PanelText(i); }
   bool pressed(int key, Qt::KeyboardModifiers modifiers) {
     form.shown.clear();
     QTest::keyClick(&form, static_cast<Qt::Key>(key), modifiers);
@@ -145,18 +158,19 @@ TEST_F(MainWindowTest, ActionsMenusAndTheStateWithoutConfiguration) {
     bool enabled;
   };
   const ActionCase cases[] = {
-      {form.FileOpen1, "FileOpen1", "Открыть конфигурацию", Qt::Key_F2, "Открыть конфигурацию",
+      {action("FileOpen1"), "FileOpen1", "Открыть конфигурацию", Qt::Key_F2, "Открыть конфигурацию",
        true},
-      {form.NewConfig, "NewConfig", "Создать конфигурацию", Qt::Key_F4, "Новая конфигурация", true},
-      {form.ReadConfig, "ReadConfig", "Считать из ПУ-П", Qt::Key_F8,
+      {action("NewConfig"), "NewConfig", "Создать конфигурацию", Qt::Key_F4, "Новая конфигурация",
+       true},
+      {action("ReadConfig"), "ReadConfig", "Считать из ПУ-П", Qt::Key_F8,
        "Считать конфигурацию\r\nс прибора ПУ", true},
-      {form.WriteConfig, "WriteConfig", "Записать в ПУ-П", Qt::Key_F9,
+      {action("WriteConfig"), "WriteConfig", "Записать в ПУ-П", Qt::Key_F9,
        "Запись конфигурации\r\nв прибор ПУ", false},
-      {form.PrintConfig, "PrintConfig", "Печать", QKeySequence(Qt::CTRL | Qt::Key_P),
+      {action("PrintConfig"), "PrintConfig", "Печать", QKeySequence(Qt::CTRL | Qt::Key_P),
        "Печать конфигурации", false},
-      {form.HelpConfig, "HelpConfig", "Помощь", Qt::Key_F1, nullptr, true},
-      {form.AboutConfig, "AboutConfig", "О программе", QKeySequence(), nullptr, true},
-      {form.FileExit1, "FileExit1", "Выход", QKeySequence(), nullptr, true},
+      {action("HelpConfig"), "HelpConfig", "Помощь", Qt::Key_F1, nullptr, true},
+      {action("AboutConfig"), "AboutConfig", "О программе", QKeySequence(), nullptr, true},
+      {action("FileExit1"), "FileExit1", "Выход", QKeySequence(), nullptr, true},
   };
   for (const ActionCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -189,22 +203,22 @@ TEST_F(MainWindowTest, ActionsMenusAndTheStateWithoutConfiguration) {
   EXPECT_EQ(form.windowTitle(), QStringLiteral("КалвоКонфигуратор(V2.06)"));
   EXPECT_EQ(form.minimumSize(), QSize(864, 621));
   EXPECT_GE(form.width(), 864);
-  EXPECT_EQ(form.HelpButton->toolTip(), QStringLiteral("Помощь"));
-  EXPECT_TRUE(form.ProgressBar1->isHidden());
-  EXPECT_TRUE(form.PageControl1->isHidden());
-  for (QGroupBox* box : {form.Alarm->GroupBox1, form.Alarm->GroupBox2, form.Alarm->GroupBox3}) {
+  EXPECT_EQ(find<QToolButton>(form, "HelpConfigButton")->toolTip(), QStringLiteral("Помощь"));
+  EXPECT_TRUE(find<QProgressBar>(form, "ProgressBar1")->isHidden());
+  EXPECT_TRUE(pages()->isHidden());
+  for (QGroupBox* box : {group("GroupBox1"), group("GroupBox2"), group("GroupBox3")}) {
     EXPECT_TRUE(box->isHidden()) << box->objectName().toStdString();
   }
   const QStringList tabs = {"Сигнализация",      "Исполнительные у-ва", "Дополнительные у-ва",
                             "Релейные сценарии", "Пожаротушение",       "Дымоудаление"};
-  ASSERT_EQ(form.PageControl1->count(), 6);
+  ASSERT_EQ(pages()->count(), 6);
   for (int i = 0; i < 6; ++i) {
-    EXPECT_EQ(form.PageControl1->tabText(i), tabs[i]);
-    EXPECT_EQ(form.PageControl1->widget(i)->objectName(), QStringLiteral("TabSheet%1").arg(i + 1));
+    EXPECT_EQ(pages()->tabText(i), tabs[i]);
+    EXPECT_EQ(pages()->widget(i)->objectName(), QStringLiteral("TabSheet%1").arg(i + 1));
   }
   EXPECT_EQ(panel(0), QString());
   EXPECT_EQ(panel(1), QString());
-  EXPECT_EQ(form.StatusBar1->Panel(0)->width(), 300);
+  EXPECT_EQ(find<QLabel>(*find<StatusBar>(form, "StatusBar1"), "Panel0")->width(), 300);
   EXPECT_FALSE(form.State().HasConfig());
 }
 
@@ -218,26 +232,26 @@ TEST_F(MainWindowTest, GridsCarryTheirHeadingsAndLabels) {
   EXPECT_EQ(zones()->Cells(0, 256), QStringLiteral("256 (08)"));
   EXPECT_EQ(zones()->toolTip(), QStringLiteral("Название зоны можно изменить"));
 
-  StringGrid* details = form.Alarm->StringGrid2;
+  StringGrid* grid = details();
   const QStringList detailHeads = {" АДРЕС", "      ТИП", "     ЗОНА", "               СООБЩЕНИЕ",
                                    " СОСТ."};
-  ASSERT_EQ(details->ColCount(), 5);
-  for (int col = 0; col < 5; ++col) EXPECT_EQ(details->Cells(col, 0), detailHeads[col]);
-  EXPECT_EQ(details->RowCount(), 512);
+  ASSERT_EQ(grid->ColCount(), 5);
+  for (int col = 0; col < 5; ++col) EXPECT_EQ(grid->Cells(col, 0), detailHeads[col]);
+  EXPECT_EQ(grid->RowCount(), 512);
 
   const QStringList stepHeads = {" ШАГ", " ПРИБОР", "РЕЛЕ/АДР.", " СОСТОЯНИЕ", "ЗАДЕРЖ."};
-  const auto* steps = test::child<StringGrid>(form, QStringLiteral("StringGrid4"));
-  for (int col = 0; col < 5; ++col) EXPECT_EQ(steps->Cells(col, 0), stepHeads[col]);
-  EXPECT_EQ(steps->Cells(0, 1), QStringLiteral("01"));
-  EXPECT_EQ(steps->Cells(0, 15), QStringLiteral("15"));
+  for (int col = 0; col < 5; ++col)
+    EXPECT_EQ(find<StringGrid>(form, "StringGrid4")->Cells(col, 0), stepHeads[col]);
+  EXPECT_EQ(find<StringGrid>(form, "StringGrid4")->Cells(0, 1), QStringLiteral("01"));
+  EXPECT_EQ(find<StringGrid>(form, "StringGrid4")->Cells(0, 15), QStringLiteral("15"));
 
   // Each composition row: button caption and hint, a box offering "НЕТ" and "-8" that also
   // takes typed text.
   const QStringList captions = {"ПУ-П",  "ППКП1", "ППКП2", "ППКП3", "ППКП4",
                                 "ППКП5", "ППКП6", "ППКП7", "ППКП8"};
   for (int device = 0; device < 9; ++device) {
-    QToolButton* button = form.Alarm->DeviceButton(device);
-    QComboBox* box = form.Alarm->DeviceBox(device);
+    QToolButton* button = deviceButton(device);
+    QComboBox* box = deviceBox(device);
     EXPECT_EQ(button->objectName(),
               QStringLiteral("SpeedButton%1").arg(device == 0 ? 7 : device + 8));
     EXPECT_EQ(box->objectName(), QStringLiteral("ComboBox%1").arg(device == 0 ? 1 : device + 2));
@@ -247,11 +261,14 @@ TEST_F(MainWindowTest, GridsCarryTheirHeadingsAndLabels) {
     EXPECT_EQ(box->itemText(0), QStringLiteral("НЕТ"));
     EXPECT_EQ(box->itemText(1), QStringLiteral("-8"));
   }
-  EXPECT_EQ(form.Alarm->SpeedButton7->toolTip(), QStringLiteral("Показать состав ПУ-П(Ctrl+0)"));
-  EXPECT_EQ(form.Alarm->SpeedButton12->toolTip(), QStringLiteral("Показать состав ППКП 4(Ctrl+4)"));
+  EXPECT_EQ(find<QToolButton>(*alarm(), "SpeedButton7")->toolTip(),
+            QStringLiteral("Показать состав ПУ-П(Ctrl+0)"));
+  EXPECT_EQ(find<QToolButton>(*alarm(), "SpeedButton12")->toolTip(),
+            QStringLiteral("Показать состав ППКП 4(Ctrl+4)"));
   // The widgets are found by their names.
   EXPECT_EQ(form.findChild<StringGrid*>(QStringLiteral("StringGrid1")), zones());
-  EXPECT_EQ(form.findChild<QComboBox*>(QStringLiteral("ComboBox10")), form.Alarm->ComboBox10);
+  EXPECT_EQ(form.findChild<QComboBox*>(QStringLiteral("ComboBox10")),
+            find<QComboBox>(*alarm(), "ComboBox10"));
 }
 
 TEST_F(MainWindowTest, NewWritesTheSkeletonAndShowsTheComposition) {
@@ -279,29 +296,29 @@ TEST_F(MainWindowTest, NewWritesTheSkeletonAndShowsTheComposition) {
   }
   EXPECT_EQ(form.State().ConfigIni->FileName(), cnf);
   EXPECT_EQ(form.State().ConfigPath, console);
-  EXPECT_EQ(form.Alarm->StringGrid2->RowCount(), 513);
-  EXPECT_EQ(form.Alarm->StringGrid2->Cells(0, 512 - 4), QStringLiteral("И08-60"));
+  EXPECT_EQ(details()->RowCount(), 513);
+  EXPECT_EQ(details()->Cells(0, 512 - 4), QStringLiteral("И08-60"));
   ASSERT_EQ(fakeDialogs().fileDialogs.size(), 1u);
   EXPECT_EQ(fakeDialogs().fileDialogs[0].defaultSuffix, QStringLiteral("cnf"));
   EXPECT_FALSE(fakeDialogs().fileDialogs[0].confirmOverwrite);
 
   EXPECT_EQ(zones()->Cells(1, 1), QStringLiteral("ЗОНА 1"));
   EXPECT_EQ(zones()->Cells(1, 256), QStringLiteral("ЗОНА 256"));
-  EXPECT_EQ(form.Alarm->ComboBox1->currentText(), QStringLiteral("-8"));
+  EXPECT_EQ(find<QComboBox>(*alarm(), "ComboBox1")->currentText(), QStringLiteral("-8"));
   for (int device = 0; device < 9; ++device) {
     SCOPED_TRACE(device);
     if (device > 0) {
-      EXPECT_EQ(form.Alarm->DeviceBox(device)->currentText(), QStringLiteral("НЕТ"));
+      EXPECT_EQ(deviceBox(device)->currentText(), QStringLiteral("НЕТ"));
     }
-    EXPECT_EQ(form.Alarm->DeviceBox(device)->isEnabled(), device == 1);
+    EXPECT_EQ(deviceBox(device)->isEnabled(), device == 1);
   }
-  for (QAction* a :
-       {form.FileOpen1, form.NewConfig, form.ReadConfig, form.PrintConfig, form.WriteConfig}) {
+  for (QAction* a : {action("FileOpen1"), action("NewConfig"), action("ReadConfig"),
+                     action("PrintConfig"), action("WriteConfig")}) {
     EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
   }
-  EXPECT_FALSE(form.PageControl1->isHidden());
-  EXPECT_EQ(form.PageControl1->currentIndex(), 0);
-  EXPECT_FALSE(form.Alarm->GroupBox2->isHidden());
+  EXPECT_FALSE(pages()->isHidden());
+  EXPECT_EQ(pages()->currentIndex(), 0);
+  EXPECT_FALSE(group("GroupBox2")->isHidden());
   EXPECT_EQ(form.shown, (std::vector<int>{0, 0}));
   // New leaves the source panel and the scenario flag alone; it clears the actuator tab's mark.
   EXPECT_EQ(panel(0), QStringLiteral("  ИСТОЧНИК:  other"));
@@ -312,14 +329,14 @@ TEST_F(MainWindowTest, NewWritesTheSkeletonAndShowsTheComposition) {
 TEST_F(MainWindowTest, CancelledNewLeavesNoConfigurationOnTheScreens) {
   const QString before = openGiven(QStringLiteral("tower.cnf"), kTower);
   const QByteArray bytes = readBytes(before);
-  form.NewConfig->trigger();  // the save dialog is cancelled
+  action("NewConfig")->trigger();  // the save dialog is cancelled
 
-  EXPECT_TRUE(form.PageControl1->isHidden());
-  EXPECT_FALSE(form.ReadConfig->isEnabled());
-  EXPECT_FALSE(form.WriteConfig->isEnabled());
-  EXPECT_FALSE(form.PrintConfig->isEnabled());
-  EXPECT_TRUE(form.FileOpen1->isEnabled());
-  EXPECT_TRUE(form.NewConfig->isEnabled());
+  EXPECT_TRUE(pages()->isHidden());
+  EXPECT_FALSE(action("ReadConfig")->isEnabled());
+  EXPECT_FALSE(action("WriteConfig")->isEnabled());
+  EXPECT_FALSE(action("PrintConfig")->isEnabled());
+  EXPECT_TRUE(action("FileOpen1")->isEnabled());
+  EXPECT_TRUE(action("NewConfig")->isEnabled());
   EXPECT_EQ(form.State().ConfigIni->FileName(), before);
   // The boxes now say "-8"/"НЕТ" for a file that says otherwise: no table may be shown from them.
   EXPECT_FALSE(pressed(Qt::Key_0, Qt::ControlModifier));
@@ -327,8 +344,8 @@ TEST_F(MainWindowTest, CancelledNewLeavesNoConfigurationOnTheScreens) {
 
   // Opening brings the screens back.
   form.FileOpen1Accept(before);
-  EXPECT_FALSE(form.PageControl1->isHidden());
-  EXPECT_TRUE(form.ReadConfig->isEnabled());
+  EXPECT_FALSE(pages()->isHidden());
+  EXPECT_TRUE(action("ReadConfig")->isEnabled());
 
   // A New whose file cannot be made shows the error and ends like a cancelled one, with Open and
   // New available again.
@@ -336,10 +353,10 @@ TEST_F(MainWindowTest, CancelledNewLeavesNoConfigurationOnTheScreens) {
   newConfig(unwritable);
   ASSERT_EQ(fakeDialogs().messages.size(), 1u);
   EXPECT_EQ(fakeDialogs().messages[0].text, QStringLiteral("Unable to write to ") + unwritable);
-  EXPECT_TRUE(form.PageControl1->isHidden());
-  EXPECT_TRUE(form.FileOpen1->isEnabled());
-  EXPECT_TRUE(form.NewConfig->isEnabled());
-  EXPECT_FALSE(form.WriteConfig->isEnabled());
+  EXPECT_TRUE(pages()->isHidden());
+  EXPECT_TRUE(action("FileOpen1")->isEnabled());
+  EXPECT_TRUE(action("NewConfig")->isEnabled());
+  EXPECT_FALSE(action("WriteConfig")->isEnabled());
   EXPECT_EQ(form.State().ConfigIni->FileName(), before);
 }
 
@@ -347,41 +364,41 @@ TEST_F(MainWindowTest, OpenLoadsTheCompositionZonesAndSource) {
   form.State().WriteScenarios = true;
   form.State().TabSheet2Tag = 1;
   form.State().TabSheet3Tag = 1;
-  form.PageControl1->setCurrentIndex(3);
+  pages()->setCurrentIndex(3);
   fakeDialogs().openAnswers.push_back(given(QStringLiteral("tower.cnf"), kTower));
-  form.FileOpen1->trigger();
+  action("FileOpen1")->trigger();
 
   ASSERT_EQ(fakeDialogs().fileDialogs.size(), 1u);
   EXPECT_TRUE(fakeDialogs().fileDialogs[0].mustExist);
   EXPECT_EQ(panel(0), QStringLiteral("  ИСТОЧНИК:  tower"));
   const QStringList texts = {"-8", "-8", "-8", "НЕТ", "НЕТ", "НЕТ", "НЕТ", "НЕТ", "НЕТ"};
   for (int device = 0; device < 9; ++device) {
-    EXPECT_EQ(form.Alarm->DeviceBox(device)->currentText(), texts[device]) << device;
+    EXPECT_EQ(deviceBox(device)->currentText(), texts[device]) << device;
   }
   // Present devices closed, the first absent one open.
-  EXPECT_FALSE(form.Alarm->ComboBox1->isEnabled());
-  EXPECT_FALSE(form.Alarm->ComboBox3->isEnabled());
-  EXPECT_FALSE(form.Alarm->ComboBox4->isEnabled());
-  EXPECT_TRUE(form.Alarm->ComboBox5->isEnabled());
+  EXPECT_FALSE(find<QComboBox>(*alarm(), "ComboBox1")->isEnabled());
+  EXPECT_FALSE(find<QComboBox>(*alarm(), "ComboBox3")->isEnabled());
+  EXPECT_FALSE(find<QComboBox>(*alarm(), "ComboBox4")->isEnabled());
+  EXPECT_TRUE(find<QComboBox>(*alarm(), "ComboBox5")->isEnabled());
   EXPECT_EQ(zones()->Cells(1, 1), QStringLiteral("ХОЛЛ"));
   EXPECT_EQ(zones()->Cells(1, 2), QStringLiteral("ЛЕСТНИЦА 1"));
   EXPECT_EQ(zones()->Cells(1, 4), QString());
   EXPECT_FALSE(form.State().WriteScenarios);
   EXPECT_EQ(form.State().TabSheet2Tag, 0);
   EXPECT_EQ(form.State().TabSheet3Tag, 0);
-  EXPECT_EQ(form.PageControl1->currentIndex(), 0);
-  for (QGroupBox* box : {form.Alarm->GroupBox1, form.Alarm->GroupBox2, form.Alarm->GroupBox3}) {
+  EXPECT_EQ(pages()->currentIndex(), 0);
+  for (QGroupBox* box : {group("GroupBox1"), group("GroupBox2"), group("GroupBox3")}) {
     EXPECT_FALSE(box->isHidden());
   }
-  EXPECT_TRUE(form.WriteConfig->isEnabled());
-  EXPECT_TRUE(form.PrintConfig->isEnabled());
+  EXPECT_TRUE(action("WriteConfig")->isEnabled());
+  EXPECT_TRUE(action("PrintConfig")->isEnabled());
   EXPECT_EQ(form.shown, (std::vector<int>{0, 0}));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
   // A file that is no configuration: every device absent, the console's box open.
   openGiven(QStringLiteral("notes.cnf"), "just text\n");
-  EXPECT_EQ(form.Alarm->ComboBox1->currentText(), QStringLiteral("НЕТ"));
-  EXPECT_TRUE(form.Alarm->ComboBox1->isEnabled());
+  EXPECT_EQ(find<QComboBox>(*alarm(), "ComboBox1")->currentText(), QStringLiteral("НЕТ"));
+  EXPECT_TRUE(find<QComboBox>(*alarm(), "ComboBox1")->isEnabled());
   EXPECT_EQ(panel(0), QStringLiteral("  ИСТОЧНИК:  notes"));
 }
 
@@ -607,7 +624,7 @@ TEST_F(MainWindowTest, ZoneNamesThatCannotBeWrittenCanBeDiscarded) {
     EXPECT_EQ(form.State().ConfigPath, form.State().TablePath(0));
     EXPECT_TRUE(form.State().ZoneNamesChanged);
     EXPECT_EQ(zones()->Cells(1, 2), QStringLiteral("ВЕСТИБЮЛЬ"));
-    EXPECT_FALSE(form.PageControl1->isHidden());
+    EXPECT_FALSE(pages()->isHidden());
 
     fakeDialogs().reset();
     fakeDialogs().answers.push_back(MsgYes);
@@ -621,19 +638,19 @@ TEST_F(MainWindowTest, ZoneNamesThatCannotBeWrittenCanBeDiscarded) {
 
 TEST_F(MainWindowTest, PageChangeMarksTabsAndShowsTheExtinguishingHint) {
   openGiven(QStringLiteral("tower.cnf"), kTower);
-  form.PageControl1->setCurrentIndex(4);
+  pages()->setCurrentIndex(4);
   EXPECT_EQ(panel(1), QStringLiteral("ТОЛЬКО ДЛЯ ПРИБОРОВ ПУ-ПТ ИЛИ ПУ-П С ПРОШИВКОЙ ПТ"));
   EXPECT_EQ(form.State().TabSheet2Tag, 0);
-  form.PageControl1->setCurrentIndex(1);
+  pages()->setCurrentIndex(1);
   EXPECT_EQ(panel(1), QString());
   EXPECT_EQ(form.State().TabSheet2Tag, 1);
   EXPECT_EQ(form.State().TabSheet3Tag, 0);
-  form.PageControl1->setCurrentIndex(2);
+  pages()->setCurrentIndex(2);
   EXPECT_EQ(form.State().TabSheet3Tag, 1);
 }
 
 TEST_F(MainWindowTest, HelpAboutAndResize) {
-  form.HelpConfig->trigger();
+  action("HelpConfig")->trigger();
   EXPECT_EQ(test::fakeShell().opened,
             QStringList{programFolder() + QStringLiteral("help/index.html")});
 
@@ -650,7 +667,7 @@ TEST_F(MainWindowTest, HelpAboutAndResize) {
     modal->close();
   });
   closer.start(0);
-  form.AboutConfig->trigger();
+  action("AboutConfig")->trigger();
   EXPECT_EQ(title, QStringLiteral("О программе"));
   EXPECT_TRUE(lines.contains(QStringLiteral("Программа KalvoConfigP")));
   EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^Версия: \\S"))).size(), 1)
@@ -661,8 +678,8 @@ TEST_F(MainWindowTest, HelpAboutAndResize) {
   form.show();
   form.resize(1300, 800);
   QCoreApplication::processEvents();
-  StringGrid* grid = form.Alarm->StringGrid2;
-  EXPECT_EQ(grid->ColWidths(3), form.Alarm->GroupBox3->width() - 57 - 64 - 102 - 42 - 40);
+  StringGrid* grid = details();
+  EXPECT_EQ(grid->ColWidths(3), group("GroupBox3")->width() - 57 - 64 - 102 - 42 - 40);
   EXPECT_GT(grid->ColWidths(3), 176);
 }
 
@@ -670,17 +687,16 @@ TEST_F(MainWindowTest, HelpAboutAndResize) {
 // devices, extinguishing (which refills the zone grid), scenarios, smoke removal, then the
 // console's table; New loads them from the new file the same way.
 TEST_F(MainWindowTest, EachScreenSitsOnItsTabAndOpenLoadsThemInOrder) {
-  const QWidget* const screens[][2] = {
-      {form.TabSheet1, form.Alarm},      {form.TabSheet2, form.OutputDevices},
-      {form.TabSheet3, form.AuxDevices}, {form.TabSheet4, form.Scenarios},
-      {form.TabSheet5, form.Directions}, {form.TabSheet6, form.Smoke},
+  const char* const screens[][2] = {
+      {"TabSheet1", "AlarmScreen"},      {"TabSheet2", "OutputDevicesScreen"},
+      {"TabSheet3", "AuxDevicesScreen"}, {"TabSheet4", "ScenarioScreen"},
+      {"TabSheet5", "DirectionsScreen"}, {"TabSheet6", "SmokeScreen"},
   };
   for (const auto& [page, screen] : screens) {
-    ASSERT_NE(screen, nullptr);
-    EXPECT_TRUE(page->isAncestorOf(screen)) << screen->objectName().toStdString();
+    EXPECT_TRUE(find<QWidget>(form, page)->isAncestorOf(find<QWidget>(form, screen))) << screen;
   }
   EXPECT_TRUE(
-      form.TabSheet4->isAncestorOf(test::child<StringGrid>(form, QStringLiteral("StringGrid4"))));
+      find<QWidget>(form, "TabSheet4")->isAncestorOf(find<StringGrid>(form, "StringGrid4")));
 
   openGiven(QStringLiteral("tower.cnf"), kTower);
   const QStringList screensInOrder = {"actuators", "additional devices", "extinguishing",
@@ -697,15 +713,15 @@ TEST_F(MainWindowTest, EachScreenSitsOnItsTabAndOpenLoadsThemInOrder) {
 // was cancelled, and with the screens shown (during a read: the transfer's window tests).
 TEST_F(MainWindowTest, TheToolbarStaysUnderTheMenuBarWhileTheScreensAreHidden) {
   form.show();
-  ASSERT_TRUE(form.PageControl1->isHidden());
+  ASSERT_TRUE(pages()->isHidden());
   EXPECT_TRUE(test::toolbarUnderMenuBar(form));
 
   openGiven(QStringLiteral("tower.cnf"), kTower);
-  ASSERT_TRUE(form.PageControl1->isVisible());
+  ASSERT_TRUE(pages()->isVisible());
   EXPECT_TRUE(test::toolbarUnderMenuBar(form));
 
-  form.NewConfig->trigger();  // the save dialog is cancelled
-  ASSERT_TRUE(form.PageControl1->isHidden());
+  action("NewConfig")->trigger();  // the save dialog is cancelled
+  ASSERT_TRUE(pages()->isHidden());
   EXPECT_TRUE(test::toolbarUnderMenuBar(form));
 }
 

@@ -13,13 +13,12 @@
 #include "common/inifile.h"
 #include "common/widgets/radiogroup.h"
 #include "complex/outputs.h"
-#include "configurator/ui/auxdevicesscreen.h"
 #include "configurator/ui/controls.h"
 #include "configurator/ui/elementdialog.h"
 #include "configurator/ui/mainwindow.h"
-#include "configurator/ui/outputdevicesscreen.h"
 #include "configurator/ui/relayboxes.h"
 #include "tests/configurator/ui/modaldriver.h"
+#include "tests/configurator/ui/windowchecks.h"
 #include "tests/support/fakeservices.h"
 #include "tests/support/testfiles.h"
 #include "tests/support/widgetcheck.h"
@@ -27,12 +26,35 @@
 namespace kalvo {
 namespace {
 
+using test::child;
 using test::cp1251Lines;
 using test::fakeDialogs;
+using test::find;
 using test::ModalDriver;
 using test::writeBytes;
 
 const QString kLatinA = QStringLiteral("\u0041");
+
+// The stored names of the groups and boxes: the group of each device and relay unit, and the
+// box of the first relay of each (the console's relays 5..8 are CheckBox141..CheckBox144).
+const char* const kDeviceGroups[kDeviceCount] = {"GroupBox16", "GroupBox4",  "GroupBox5",
+                                                 "GroupBox6",  "GroupBox7",  "GroupBox8",
+                                                 "GroupBox9",  "GroupBox10", "GroupBox11"};
+const int kFirstDeviceBox[kDeviceCount] = {97, 1, 9, 17, 25, 33, 41, 49, 57};
+const char* const kUnitGroups[kRelayUnitCount] = {"GroupBox12", "GroupBox13", "GroupBox14",
+                                                  "GroupBox15", "GroupBox18", "GroupBox19"};
+const int kFirstUnitBox[kRelayUnitCount] = {65, 73, 81, 89, 145, 153};
+
+QString lineRelayBoxName(int device, int relay) {
+  return QStringLiteral("CheckBox%1")
+      .arg(device == 0 && relay > 4 ? 136 + relay : kFirstDeviceBox[device] + relay - 1);
+}
+QString unitRelayBoxName(int unit, int relay) {
+  return QStringLiteral("CheckBox%1").arg(kFirstUnitBox[unit - 1] + relay - 1);
+}
+QString moduleBoxName(int slot) {
+  return QStringLiteral("CheckBox%1").arg(slot <= 40 ? 100 + slot : 124 + slot);
+}
 
 // [ПРИБОРЫ] of devices 0..8; nullptr leaves the key out.
 using Composition = std::array<const char*, kDeviceCount>;
@@ -106,65 +128,76 @@ class RelayTabsTest : public ::testing::Test {
   }
   QString cnf() const { return dir.file(QStringLiteral("tower.cnf")); }
   IniFile config() const { return IniFile(cnf()); }
-  OutputDevicesScreen& outputs() const { return *form.OutputDevices; }
-  AuxDevicesScreen& aux() const { return *form.AuxDevices; }
+  QTabWidget* pages() const { return find<QTabWidget>(form, "PageControl1"); }
+  RelayBoxes* relays() const { return find<RelayBoxes>(form, "Relays"); }
+
+  // The groups and boxes of the actuator screen (device 0..8, relay 1..8) and of the
+  // additional-device screen (unit 1..6, relay 1..8; slot 1..64).
+  QWidget* outputs() const { return find<QWidget>(form, "OutputDevicesScreen"); }
+  QWidget* aux() const { return find<QWidget>(form, "AuxDevicesScreen"); }
+  QGroupBox* deviceGroup(int device) const {
+    return find<QGroupBox>(*outputs(), kDeviceGroups[device]);
+  }
+  QCheckBox* relayBox(int device, int relay) const {
+    return child<QCheckBox>(*outputs(), lineRelayBoxName(device, relay));
+  }
+  QGroupBox* unitGroup(int unit) const { return find<QGroupBox>(*aux(), kUnitGroups[unit - 1]); }
+  QCheckBox* unitBox(int unit, int relay) const {
+    return child<QCheckBox>(*aux(), unitRelayBoxName(unit, relay));
+  }
+  QGroupBox* moduleGroup() const { return find<QGroupBox>(*aux(), "GroupBox17"); }
+  QCheckBox* moduleBox(int slot) const { return child<QCheckBox>(*aux(), moduleBoxName(slot)); }
 
   // The user enters the tab: its mark is set.
   void enterTab(int page) const {
-    form.PageControl1->setCurrentIndex(page);
+    pages()->setCurrentIndex(page);
     QCoreApplication::processEvents();
   }
 
   test::TempFolder dir;
-  TForm1 form;
+  TForm1 form{test::serialPort()};
 };
 
 // The stored layout: names, captions, the column of each group, one tab stop per column, the
 // module slots' Tags.
 TEST_F(RelayTabsTest, BoxesStandInTheirGroupsAndColumns) {
-  const char* const groupNames[kDeviceCount] = {"GroupBox16", "GroupBox4",  "GroupBox5",
-                                                "GroupBox6",  "GroupBox7",  "GroupBox8",
-                                                "GroupBox9",  "GroupBox10", "GroupBox11"};
   const char* const groupCaptions[kDeviceCount] = {"ПУ-П",   "ППКП 1", "ППКП 2", "ППКП 3", "ППКП 4",
                                                    "ППКП 5", "ППКП 6", "ППКП 7", "ППКП 8"};
-  const int firstBox[kDeviceCount] = {97, 1, 9, 17, 25, 33, 41, 49, 57};
   std::set<QString> names;
   for (int device = 0; device < kDeviceCount; ++device) {
     SCOPED_TRACE(device);
-    QGroupBox* group = outputs().Group(device);
-    EXPECT_EQ(group->objectName(), QString::fromUtf8(groupNames[device]));
+    QGroupBox* group = deviceGroup(device);
+    EXPECT_EQ(group->objectName(), QString::fromUtf8(kDeviceGroups[device]));
     EXPECT_EQ(group->title(), QString::fromUtf8(groupCaptions[device]));
     EXPECT_TRUE(group->isHidden());  // until a configuration is loaded
     for (int relay = 1; relay <= kRelaysPerUnit; ++relay) {
-      QCheckBox* box = outputs().Box(device, relay);
-      const int number = device == 0 && relay > 4 ? 136 + relay : firstBox[device] + relay - 1;
+      QCheckBox* box = relayBox(device, relay);
+      const int number =
+          device == 0 && relay > 4 ? 136 + relay : kFirstDeviceBox[device] + relay - 1;
       EXPECT_EQ(box->objectName(), QStringLiteral("CheckBox%1").arg(number));
       EXPECT_EQ(box->text(), QStringLiteral("\u0420%1%2").arg(device).arg(relay));
       EXPECT_EQ(box->parentWidget(), group);
       names.insert(box->objectName());
     }
   }
-  const char* const unitNames[kRelayUnitCount] = {"GroupBox12", "GroupBox13", "GroupBox14",
-                                                  "GroupBox15", "GroupBox18", "GroupBox19"};
-  const int firstUnitBox[kRelayUnitCount] = {65, 73, 81, 89, 145, 153};
   for (int unit = 1; unit <= kRelayUnitCount; ++unit) {
     SCOPED_TRACE(unit);
-    QGroupBox* group = aux().UnitGroup(unit);
-    EXPECT_EQ(group->objectName(), QString::fromUtf8(unitNames[unit - 1]));
+    QGroupBox* group = unitGroup(unit);
+    EXPECT_EQ(group->objectName(), QString::fromUtf8(kUnitGroups[unit - 1]));
     EXPECT_EQ(group->title(), QStringLiteral("БРВУ %1").arg(unit));
     EXPECT_FALSE(group->isHidden());
     for (int relay = 1; relay <= kRelaysPerUnit; ++relay) {
-      QCheckBox* box = aux().UnitBox(unit, relay);
+      QCheckBox* box = unitBox(unit, relay);
       EXPECT_EQ(box->objectName(),
-                QStringLiteral("CheckBox%1").arg(firstUnitBox[unit - 1] + relay - 1));
+                QStringLiteral("CheckBox%1").arg(kFirstUnitBox[unit - 1] + relay - 1));
       EXPECT_EQ(box->text(), QStringLiteral("\u041A%1%2").arg(unit).arg(relay));
       names.insert(box->objectName());
     }
   }
-  EXPECT_EQ(aux().GroupBox17->title(), QStringLiteral("БКА"));
-  EXPECT_TRUE(aux().GroupBox17->isHidden());
+  EXPECT_EQ(moduleGroup()->title(), QStringLiteral("БКА"));
+  EXPECT_TRUE(moduleGroup()->isHidden());
   for (int slot = 1; slot <= kModuleSlotCount; ++slot) {
-    QCheckBox* box = aux().ModuleBox(slot);
+    QCheckBox* box = moduleBox(slot);
     EXPECT_EQ(box->objectName(),
               QStringLiteral("CheckBox%1").arg(slot <= 40 ? 100 + slot : 124 + slot));
     EXPECT_EQ(Tag(box), slot);
@@ -208,21 +241,21 @@ TEST_F(RelayTabsTest, BoxesStandInTheirGroupsAndColumns) {
     }
   };
   checkRow(
-      0, kDeviceCount - 1, [&](int device) { return outputs().Group(device); },
-      [&](int device, int relay) { return outputs().Box(device, relay); });
+      0, kDeviceCount - 1, [&](int device) { return deviceGroup(device); },
+      [&](int device, int relay) { return relayBox(device, relay); });
   checkRow(
-      1, kRelayUnitCount, [&](int unit) { return aux().UnitGroup(unit); },
-      [&](int unit, int relay) { return aux().UnitBox(unit, relay); });
+      1, kRelayUnitCount, [&](int unit) { return unitGroup(unit); },
+      [&](int unit, int relay) { return unitBox(unit, relay); });
   for (int unit = 1; unit <= kRelayUnitCount; ++unit) {
-    EXPECT_LT(aux().UnitGroup(unit)->geometry().bottom(), aux().GroupBox17->y());
+    EXPECT_LT(unitGroup(unit)->geometry().bottom(), moduleGroup()->y());
   }
   int lastX = -1;
   for (int c = 0; c < 8; ++c) {
     std::vector<QCheckBox*> column;
-    for (int row = 1; row <= 8; ++row) column.push_back(aux().ModuleBox(8 * c + row));
+    for (int row = 1; row <= 8; ++row) column.push_back(moduleBox(8 * c + row));
     checkColumn(column);
     EXPECT_GT(column[0]->x(), lastX);
-    EXPECT_EQ(column[0]->y(), aux().ModuleBox(1)->y());
+    EXPECT_EQ(column[0]->y(), moduleBox(1)->y());
     lastX = column[0]->x();
   }
 }
@@ -260,10 +293,10 @@ TEST_F(RelayTabsTest, LoadersSetEveryBoxFromTheFile) {
       const char* value = c.composition[static_cast<std::size_t>(device)];
       const QString lines = value != nullptr ? QString::fromUtf8(value).trimmed() : QString(no);
       const bool present = lines != QString(no);
-      EXPECT_EQ(outputs().Group(device)->isHidden(), !present);
+      EXPECT_EQ(deviceGroup(device)->isHidden(), !present);
       for (int relay = 1; relay <= kRelaysPerUnit; ++relay) {
         SCOPED_TRACE(relay);
-        QCheckBox* box = outputs().Box(device, relay);
+        QCheckBox* box = relayBox(device, relay);
         EXPECT_EQ(box->isChecked(), !present || kLineRelays.count(device * 10 + relay) > 0);
         if (present) {
           EXPECT_EQ(box->isHidden(), relay > 4 && lines == QString(four));
@@ -271,10 +304,10 @@ TEST_F(RelayTabsTest, LoadersSetEveryBoxFromTheFile) {
       }
     }
     // The additional devices load whatever the composition says.
-    EXPECT_FALSE(aux().GroupBox17->isHidden());
+    EXPECT_FALSE(moduleGroup()->isHidden());
     for (int unit = 1; unit <= kRelayUnitCount; ++unit) {
       for (int relay = 1; relay <= kRelaysPerUnit; ++relay) {
-        EXPECT_EQ(aux().UnitBox(unit, relay)->isChecked(), kUnitRelays.count(unit * 10 + relay) > 0)
+        EXPECT_EQ(unitBox(unit, relay)->isChecked(), kUnitRelays.count(unit * 10 + relay) > 0)
             << unit << relay;
       }
     }
@@ -283,8 +316,8 @@ TEST_F(RelayTabsTest, LoadersSetEveryBoxFromTheFile) {
                          : slot == 9  ? kLatinA + QStringLiteral("01-60")
                          : slot == 64 ? kLatinA + QStringLiteral("88-01")
                                       : QString();
-      EXPECT_EQ(aux().ModuleBox(slot)->text(), id) << slot;
-      EXPECT_EQ(aux().ModuleBox(slot)->isChecked(), !id.isEmpty()) << slot;
+      EXPECT_EQ(moduleBox(slot)->text(), id) << slot;
+      EXPECT_EQ(moduleBox(slot)->isChecked(), !id.isEmpty()) << slot;
     }
   }
   EXPECT_TRUE(fakeDialogs().messages.empty());
@@ -307,16 +340,16 @@ TEST_F(RelayTabsTest, ReloadThroughTheHostOpensNoDialog) {
     host.LoadOutputDevicesTab();
     host.LoadAuxDevicesTab();
     QTest::qWait(50);
-    EXPECT_TRUE(outputs().Box(1, 4)->isChecked());
-    EXPECT_FALSE(outputs().Box(0, 1)->isChecked());
-    EXPECT_TRUE(aux().UnitBox(2, 2)->isChecked());
-    EXPECT_EQ(aux().ModuleBox(2)->text(), kLatinA + QStringLiteral("03-07"));
-    EXPECT_TRUE(aux().ModuleBox(2)->isChecked());
+    EXPECT_TRUE(relayBox(1, 4)->isChecked());
+    EXPECT_FALSE(relayBox(0, 1)->isChecked());
+    EXPECT_TRUE(unitBox(2, 2)->isChecked());
+    EXPECT_EQ(moduleBox(2)->text(), kLatinA + QStringLiteral("03-07"));
+    EXPECT_TRUE(moduleBox(2)->isChecked());
     // Back to the fixture for the other tab.
     open({"-8", "-8", "НЕТ", "НЕТ", "НЕТ", "НЕТ", "НЕТ", "НЕТ", "НЕТ"});
   }
   EXPECT_EQ(driver.shown, 0);
-  EXPECT_TRUE(form.Relays->DialogCheckBox.isNull());
+  EXPECT_TRUE(relays()->DialogOpenedFrom(nullptr));
 }
 
 // The user's click on the marked, active tab opens the dialog on the box's element; its save
@@ -324,21 +357,21 @@ TEST_F(RelayTabsTest, ReloadThroughTheHostOpensNoDialog) {
 TEST_F(RelayTabsTest, ClickOpensTheDialogAndTheBoxFollowsSaveAndDelete) {
   form.show();
   open({"-8", "-4", "НЕТ", "НЕТ", "НЕТ", "НЕТ", "НЕТ", "НЕТ", "НЕТ"});
-  QCheckBox* relay13 = outputs().Box(1, 3);
+  QCheckBox* relay13 = relayBox(1, 3);
   ASSERT_FALSE(relay13->isChecked());
 
   // Not entered since the open: the click only toggles.
-  form.PageControl1->setCurrentIndex(1);
+  pages()->setCurrentIndex(1);
   form.State().TabSheet2Tag = 0;
   relay13->click();
-  EXPECT_TRUE(form.Relays->DialogCheckBox.isNull());
+  EXPECT_TRUE(relays()->DialogOpenedFrom(nullptr));
   relay13->click();
   enterTab(0);
   enterTab(1);
 
   {
     ModalDriver driver([](TForm3& modal) {
-      modal.RadioGroup3->setItemIndex(2);  // "ПОЖАР"
+      find<RadioGroup>(modal, "RadioGroup3")->setItemIndex(2);  // "ПОЖАР"
       modal.Button1Click();
       modal.Button3Click();
     });
@@ -363,11 +396,11 @@ TEST_F(RelayTabsTest, ClickOpensTheDialogAndTheBoxFollowsSaveAndDelete) {
   // A section with only "ТУШЕНИЕ" shows checked; the dialog shows its mode "НЕТ" and unchecks it.
   // Exit leaves the file as it was.
   enterTab(2);
-  QCheckBox* unit58 = aux().UnitBox(5, 8);
+  QCheckBox* unit58 = unitBox(5, 8);
   ASSERT_TRUE(unit58->isChecked());
   {
     ModalDriver driver([](TForm3& modal) {
-      EXPECT_EQ(modal.RadioGroup3->ItemIndex(), 0);
+      EXPECT_EQ(find<RadioGroup>(modal, "RadioGroup3")->ItemIndex(), 0);
       modal.Button3Click();
     });
     unit58->click();
@@ -378,7 +411,7 @@ TEST_F(RelayTabsTest, ClickOpensTheDialogAndTheBoxFollowsSaveAndDelete) {
   EXPECT_TRUE(config().SectionExists(unitRelaySection(5, 8)));
 
   // A mode the dialog does not know: the box stays checked, as the tab shows the section.
-  QCheckBox* relay33 = outputs().Box(3, 3);
+  QCheckBox* relay33 = relayBox(3, 3);
   open({"-8", "-8", "НЕТ", "-8", "НЕТ", "НЕТ", "НЕТ", "НЕТ", "НЕТ"});
   enterTab(1);
   ASSERT_TRUE(relay33->isChecked());
@@ -397,17 +430,17 @@ TEST_F(RelayTabsTest, ModuleSlotsOpenTheirModuleOrANewOne) {
   form.show();
   open({"-8", "-4", "НЕТ", "НЕТ", "НЕТ", "НЕТ", "НЕТ", "НЕТ", "НЕТ"});
   enterTab(2);
-  QCheckBox* slot2 = aux().ModuleBox(2);
+  QCheckBox* slot2 = moduleBox(2);
   ASSERT_FALSE(slot2->isChecked());
   {
     ModalDriver driver([](TForm3& modal) {
       EXPECT_EQ(modal.Mode(), ElementKind::NewModule);
-      EXPECT_FALSE(modal.GroupBox1->isHidden());
-      modal.ComboBox5->setCurrentIndex(1);  // "ППКОП №1"
-      emit modal.ComboBox5->activated(1);
-      modal.ComboBox7->setCurrentIndex(6);
-      emit modal.ComboBox7->activated(6);
-      modal.RadioGroup3->setItemIndex(3);
+      EXPECT_FALSE(find<QGroupBox>(modal, "GroupBox1")->isHidden());
+      find<QComboBox>(modal, "ComboBox5")->setCurrentIndex(1);  // "ППКОП №1"
+      emit find<QComboBox>(modal, "ComboBox5")->activated(1);
+      find<QComboBox>(modal, "ComboBox7")->setCurrentIndex(6);
+      emit find<QComboBox>(modal, "ComboBox7")->activated(6);
+      find<RadioGroup>(modal, "RadioGroup3")->setItemIndex(3);
       modal.Button1Click();
       modal.Button3Click();
     });
@@ -423,11 +456,11 @@ TEST_F(RelayTabsTest, ModuleSlotsOpenTheirModuleOrANewOne) {
   fakeDialogs().messages.clear();
 
   // The filled slot 1 opens its module; Delete frees the slot.
-  QCheckBox* slot1 = aux().ModuleBox(1);
+  QCheckBox* slot1 = moduleBox(1);
   {
     ModalDriver driver([](TForm3& modal) {
       EXPECT_EQ(modal.Mode(), ElementKind::Module);
-      EXPECT_EQ(modal.RadioGroup3->ItemIndex(), 2);
+      EXPECT_EQ(find<RadioGroup>(modal, "RadioGroup3")->ItemIndex(), 2);
       modal.Button2Click();
     });
     slot1->click();
@@ -440,7 +473,7 @@ TEST_F(RelayTabsTest, ModuleSlotsOpenTheirModuleOrANewOne) {
   // A value edited by hand.
   IniFile(cnf()).WriteString(kModuleSlotsSection, moduleSlotKey(5), QStringLiteral("A1-5"));
   form.LoadAuxDevicesTab();
-  QCheckBox* slot5 = aux().ModuleBox(5);
+  QCheckBox* slot5 = moduleBox(5);
   ASSERT_TRUE(slot5->isChecked());
   {
     ModalDriver driver([](TForm3& modal) { modal.Button3Click(); });
@@ -458,37 +491,37 @@ TEST_F(RelayTabsTest, TabAndArrowKeys) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
   open({"-8", "-4", "НЕТ", "НЕТ", "НЕТ", "НЕТ", "НЕТ", "НЕТ", "НЕТ"});
   enterTab(1);
-  QCheckBox* start = outputs().Box(0, 1);
+  QCheckBox* start = relayBox(0, 1);
   start->setFocus();
   QTest::keyClick(start, Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), outputs().Box(1, 1));
+  EXPECT_EQ(QApplication::focusWidget(), relayBox(1, 1));
 
   // Down through the shown relays of a "-4" panel, round to the first; Up back to the last.
-  QCheckBox* box = outputs().Box(1, 1);
+  QCheckBox* box = relayBox(1, 1);
   for (const int expected : {2, 3, 4, 1}) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-    EXPECT_EQ(QApplication::focusWidget(), outputs().Box(1, expected)) << expected;
+    EXPECT_EQ(QApplication::focusWidget(), relayBox(1, expected)) << expected;
   }
   QTest::keyClick(box, Qt::Key_Up);
-  EXPECT_EQ(QApplication::focusWidget(), outputs().Box(1, 4));
-  QTest::keyClick(outputs().Box(1, 4), Qt::Key_Right);  // one column: the next relay
-  EXPECT_EQ(QApplication::focusWidget(), outputs().Box(1, 1));
+  EXPECT_EQ(QApplication::focusWidget(), relayBox(1, 4));
+  QTest::keyClick(relayBox(1, 4), Qt::Key_Right);  // one column: the next relay
+  EXPECT_EQ(QApplication::focusWidget(), relayBox(1, 1));
 
   // The module slots: Right to the same row of the next column, Down to the next slot.
   enterTab(2);
-  aux().ModuleBox(3)->setFocus();
-  QTest::keyClick(aux().ModuleBox(3), Qt::Key_Right);
-  EXPECT_EQ(QApplication::focusWidget(), aux().ModuleBox(11));
-  QTest::keyClick(aux().ModuleBox(11), Qt::Key_Left);
-  EXPECT_EQ(QApplication::focusWidget(), aux().ModuleBox(3));
-  QTest::keyClick(aux().ModuleBox(3), Qt::Key_Left);  // no column further left
-  EXPECT_EQ(QApplication::focusWidget(), aux().ModuleBox(3));
-  aux().ModuleBox(8)->setFocus();
-  QTest::keyClick(aux().ModuleBox(8), Qt::Key_Down);
-  EXPECT_EQ(QApplication::focusWidget(), aux().ModuleBox(9));
-  QTest::keyClick(aux().ModuleBox(9), Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), aux().ModuleBox(17));
-  EXPECT_FALSE(aux().ModuleBox(17)->isChecked());  // moving checks nothing
+  moduleBox(3)->setFocus();
+  QTest::keyClick(moduleBox(3), Qt::Key_Right);
+  EXPECT_EQ(QApplication::focusWidget(), moduleBox(11));
+  QTest::keyClick(moduleBox(11), Qt::Key_Left);
+  EXPECT_EQ(QApplication::focusWidget(), moduleBox(3));
+  QTest::keyClick(moduleBox(3), Qt::Key_Left);  // no column further left
+  EXPECT_EQ(QApplication::focusWidget(), moduleBox(3));
+  moduleBox(8)->setFocus();
+  QTest::keyClick(moduleBox(8), Qt::Key_Down);
+  EXPECT_EQ(QApplication::focusWidget(), moduleBox(9));
+  QTest::keyClick(moduleBox(9), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), moduleBox(17));
+  EXPECT_FALSE(moduleBox(17)->isChecked());  // moving checks nothing
   EXPECT_TRUE(fakeDialogs().messages.empty());
 }
 

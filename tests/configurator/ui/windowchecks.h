@@ -7,20 +7,35 @@
 #include <QFrame>
 #include <QMenuBar>
 #include <QTabWidget>
+#include <memory>
 
 #include "configurator/ui/mainwindow.h"
 #include "configurator/ui/stringgrid.h"
+#include "port/commportlink.h"
 #include "tests/support/widgetcheck.h"
 
 namespace kalvo::test {
+
+// The descendant of `root` named `name` (the name of the window layout), of type T; a missing one
+// fails the test. Look in the screen or dialog that holds it: the dialog and the screens reuse
+// names ("ComboBox1", "GroupBox1", "Panel1").
+template <class T>
+T* find(const QObject& root, const char* name) {
+  return child<T>(root, QString::fromLatin1(name));
+}
+
+// CommPort1 for a window whose test runs no transfer, or runs one against the console emulator:
+// the serial port component itself, opened only by a transfer.
+inline std::unique_ptr<ConsolePort> serialPort() { return std::make_unique<CommPortLink>(); }
 
 // The toolbar Panel1 lies directly under the menu bar at its own height, whether the screens
 // below it show or not (a shown window, laid out).
 inline bool toolbarUnderMenuBar(TForm1& form) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-  const int top = form.Panel1->mapTo(&form, QPoint(0, 0)).y();
+  const auto* toolbar = find<QFrame>(*form.centralWidget(), "Panel1");
+  const int top = toolbar->mapTo(&form, QPoint(0, 0)).y();
   return top == form.menuBar()->geometry().bottom() + 1 &&
-         form.Panel1->height() == form.Panel1->sizeHint().height();
+         toolbar->height() == toolbar->sizeHint().height();
 }
 
 // The user picks the entry `text` of a list: the box raises its change.
