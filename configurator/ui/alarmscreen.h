@@ -84,10 +84,6 @@ class AlarmScreen : public ConfigScreen {
   void StringGrid2DblClick();
   bool StringGrid2KeyDown(const QKeyEvent& event);  // Enter; true when used
 
-  // Still reached directly by the scenario, directions and smoke-removal screens' tests, until
-  // they find it by its name.
-  StringGrid* StringGrid1 = nullptr;  // zones: 2 columns, 257 rows
-
  signals:
   // The detector box changed its size: the window fits the message column (FormCanResize).
   void detectorBoxResized();
@@ -96,6 +92,7 @@ class AlarmScreen : public ConfigScreen {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  StringGrid* StringGrid1 = nullptr;  // zones: 2 columns, 257 rows
   QComboBox* lineCountBox(int device) const { return boxes_.at(static_cast<std::size_t>(device)); }
 
   ScreenHost& host_;

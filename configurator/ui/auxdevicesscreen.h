@@ -30,11 +30,8 @@ class AuxDevicesScreen : public ConfigScreen {
   // file, and shows the module group.
   void LoadAuxDevicesTab();
 
-  // Box of relay 1..8 of relay unit 1..6. Still reached directly by the directions screen's
-  // tests, until they find it by its name.
-  QCheckBox* UnitBox(int unit, int relay) const;
-
  private:
+  QCheckBox* UnitBox(int unit, int relay) const;  // relay 1..8 of relay unit 1..6
   QCheckBox* ModuleBox(int slot) const;
 
   QGroupBox* GroupBox17 = nullptr;  // "БКА": the module slots

@@ -158,8 +158,6 @@ class ElementDialogView final : public ElementDialogHost {
   RelayBoxes& relays_;
 };
 
-TForm1::TForm1() : TForm1(std::make_unique<CommPortLink>()) {}
-
 TForm1::TForm1(std::unique_ptr<ConsolePort> port, QWidget* parent)
     : QMainWindow(parent), CommPort1(std::move(port)) {
   setObjectName(QStringLiteral("Form1"));

@@ -114,9 +114,11 @@ class TForm1 : public QMainWindow, public ScreenHost {
   // The detector report, reading the composition boxes and the detector grid.
   std::unique_ptr<DetectorReport> frReport1;
 
-  // Still reached directly by the scenario, directions and smoke-removal screens' tests, until
-  // they make the window with a port and find these by their names.
-  TForm1();
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
   QTabWidget* PageControl1 = nullptr;
   QWidget* TabSheet4 = nullptr;                  // "Релейные сценарии"
   QWidget* TabSheet5 = nullptr;                  // "Пожаротушение"
@@ -128,12 +130,6 @@ class TForm1 : public QMainWindow, public ScreenHost {
   DirectionsScreen* Directions = nullptr;        // on TabSheet5
   SmokeScreen* Smoke = nullptr;                  // on TabSheet6
   StatusBar* StatusBar1 = nullptr;
-
- protected:
-  void closeEvent(QCloseEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
   friend class TransferView;
 
   void buildActions();

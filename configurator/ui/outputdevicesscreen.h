@@ -31,11 +31,8 @@ class OutputDevicesScreen : public ConfigScreen {
   // marked "НЕТ" does not stop the panels from loading.
   void LoadOutputDevicesTab();
 
-  // Box of relay 1..8 of device 0..8. Still reached directly by the directions screen's tests,
-  // until they find it by its name.
-  QCheckBox* Box(int device, int relay) const;
-
  private:
+  QCheckBox* Box(int device, int relay) const;  // relay 1..8 of device 0..8
   QGroupBox* Group(int device) const;
 
   RelayBoxes& boxes_;

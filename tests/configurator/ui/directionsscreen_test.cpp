@@ -162,7 +162,7 @@ class DirectionsScreenTest : public ::testing::Test {
 
   test::TempFolder dir;
   QString path = dir.file(QStringLiteral("tower.cnf"));
-  TForm1 form;
+  TForm1 form{test::serialPort()};
 };
 
 TEST_F(DirectionsScreenTest, EightGroupsWithTheirNamesInTwoRowsOfFour) {

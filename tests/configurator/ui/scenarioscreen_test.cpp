@@ -137,7 +137,7 @@ class ScenarioScreenTest : public ::testing::Test {
 
   test::TempFolder dir;
   QString path = dir.file(QStringLiteral("tower.cnf"));
-  TForm1 form;
+  TForm1 form{test::serialPort()};
 };
 
 QStringList steps(std::initializer_list<const char*> shownSteps) {

@@ -100,7 +100,7 @@ class SmokeScreenTest : public ::testing::Test {
 
   test::TempFolder dir;
   QString path = dir.file(QStringLiteral("tower.cnf"));
-  TForm1 form;
+  TForm1 form{test::serialPort()};
 };
 
 TEST_F(SmokeScreenTest, ASectionShowsItsObjectsAndTheBoxesOfferZonesAndDevices) {
