@@ -24,6 +24,25 @@
 namespace kalvo {
 namespace {
 
+// The detector grid's column widths: the layout's widths, widened where this font would cut a
+// heading or a value the column holds (every type, a 12-letter zone name as typed, "ВЫКЛ").
+// The message column takes what is left (FitMessageColumn).
+std::array<int, 5> detectorColumnWidths(const QFontMetrics& metrics) {
+  constexpr int kPad = 12;  // the cell's margins and its grid line
+  const auto fit = [&metrics](int width, const QStringList& texts) {
+    for (const QString& text : texts)
+      width = std::max(width, metrics.horizontalAdvance(text) + kPad);
+    return width;
+  };
+  QStringList types{QStringLiteral("      ТИП")};
+  for (int code = 0; code <= 7; ++code) {
+    if (const auto type = detectorTypeFromCode(code)) types << detectorTypeText(*type);
+  }
+  return {fit(57, {QStringLiteral(" АДРЕС"), QStringLiteral("И81-60")}), fit(64, types),
+          std::max(fit(102, {QStringLiteral("     ЗОНА")}), capitalsWidth(metrics, 12) + kPad), 176,
+          fit(42, {QStringLiteral(" СОСТ."), kStateOnText, kStateOffText})};
+}
+
 struct DeviceRow {
   const char* button;
   const char* caption;
@@ -122,11 +141,11 @@ AlarmScreen::AlarmScreen(ConfigState& state, ScreenHost& host, QWidget* parent)
   StringGrid2 = new StringGrid(5, 512, GroupBox3);
   StringGrid2->setObjectName(QStringLiteral("StringGrid2"));
   StringGrid2->setFixedCols(1);
-  const std::array<int, 5> widths = {57, 64, 102, 176, 42};
-  for (int col = 0; col < 5; ++col) StringGrid2->setColWidths(col, widths[col]);
   const std::array<const char*, 5> heads = {" АДРЕС", "      ТИП", "     ЗОНА",
                                             "               СООБЩЕНИЕ", " СОСТ."};
   for (int col = 0; col < 5; ++col) StringGrid2->setCells(col, 0, QString::fromUtf8(heads[col]));
+  const std::array<int, 5> widths = detectorColumnWidths(StringGrid2->fontMetrics());
+  for (int col = 0; col < 5; ++col) StringGrid2->setColWidths(col, widths[col]);
   StringGrid2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   StringGrid2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   StringGrid2->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QTest>
 #include <functional>
+#include <string>
 
 #include "common/inifile.h"
 #include "configurator/ui/alarmscreen.h"
@@ -291,6 +293,34 @@ TEST_F(AlarmScreenTest, DetectorGridOpensTheDetectorOfTheCurrentRow) {
   QTest::keyClick(details(), Qt::Key_Down);
   EXPECT_TRUE(opened.isEmpty());
   EXPECT_EQ(details()->Row(), 2);
+}
+
+// Every type, a zone name of twelve letters as typed, both states and a message of twenty
+// characters show whole in the detector grid of a window of the usual size, headings included.
+TEST_F(AlarmScreenTest, DetectorGridColumnsHoldWhatTheyShow) {
+  std::string rows;
+  const char* const types[] = {"ДЫМОВОЙ", "ТЕПЛОВОЙ", "РУЧНОЙ", "СВЕТОВОЙ",
+                               "КОНТАКТ", "ТЕХНОЛОГ", "ШЛЕЙФ",  "БКА"};
+  for (int n = 1; n <= 8; ++n) {
+    rows += "[И01-0" + std::to_string(n) + "]\nТИП=" + types[n - 1] +
+            "\nЗОНА=ЩИТОВАЯ ШКАФ\nТЕКСТ=ШКАФ УПРАВЛЕНИЯ 0001\nСОСТОЯНИЕ=" +
+            (n % 2 == 0 ? "ВКЛ" : "ВЫКЛ") + "\n";
+  }
+  writeBytes(table(0), cp1251Lines(rows.c_str()));
+  open("[ПРИБОРЫ]\nПУ-П=-8\n[ЗОНА]\n1=ЩИТОВАЯ ШКАФ\n");
+  form.resize(1296, 800);
+  form.show();
+  QCoreApplication::processEvents();
+  form.FormCanResize();
+
+  const QFontMetrics metrics = details()->fontMetrics();
+  for (int row = 0; row <= 8; ++row) {
+    for (int col = 0; col < 5; ++col) {
+      const QString text = details()->Cells(col, row);
+      SCOPED_TRACE(text.toStdString());
+      EXPECT_GE(details()->ColWidths(col), metrics.horizontalAdvance(text) + 6);
+    }
+  }
 }
 
 }  // namespace
