@@ -73,8 +73,6 @@ class SystemsTree : public QWidget, public DetectorIcons {
               QWidget* parent = nullptr);
 
   QAction* OpenConfig() const { return OpenConfig_; }
-  QAction* NewSystem() const { return NewSystem_; }
-  QAction* DelSystem() const { return DelSystem_; }
 
   // Handlers.
   void NewSystemExecute();
