@@ -21,7 +21,7 @@ using std::chrono::milliseconds;
 
 constexpr qsizetype kBlock = 64;
 
-// The cases run on the real line too: whole blocks written and read through the serial port
+// Cases that run on the real line as well: whole blocks written and read through the serial port
 // component and its workers, the console's own pauses and time-out on the real clock, and a
 // close in the middle of a wait on the real port.
 class TransferOnBothLinesTest : public TransferTest {};
