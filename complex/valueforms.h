@@ -128,8 +128,6 @@ class ModuleId {
   static constexpr TextField kAddressField{5, 2};
 
   int device() const { return device_; }
-  int line() const { return line_; }
-  int address() const { return address_; }
   QString text() const;
   DetectorId twinDetector() const;  // the DetectorId with the same digits
   bool operator==(const ModuleId&) const = default;

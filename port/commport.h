@@ -98,7 +98,6 @@ class TCustomCommPort : public QObject {
   bool DsrOn() const { return dsrOn_.load(); }
   bool RlsdOn() const { return rlsdOn_.load(); }
   bool RingOn() const { return ringOn_.load(); }
-  const TComStat& ComStat() const { return comStat_; }
 
   // Event slots ("assigned" = non-empty), all raised on the main thread.
   TC32OpenEvent OnOpen;

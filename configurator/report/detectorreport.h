@@ -51,8 +51,6 @@ class DetectorReport {
   // Supplies the template's variables; names it does not know keep the value it was given.
   void frReport1GetValue(const QString& name, QString& value);
 
-  const ReportTemplate& Template() const { return template_; }
-
  private:
   void printDevice(BandPage& page, int device, const QString& heading);
   void printRows(BandPage& page);

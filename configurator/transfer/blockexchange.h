@@ -61,7 +61,6 @@ class BlockExchange {
   // had stopped answering, until Resume (the start of the next transfer).
   void Abort();
   void Resume() { aborted_ = false; }
-  bool Aborted() const { return aborted_; }
 
  private:
   void Wait(std::chrono::milliseconds time, bool reply);

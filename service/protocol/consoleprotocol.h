@@ -131,9 +131,7 @@ class ConsoleProtocol {
   void shutdown();
 
   // Exchange state, for the window and for tests.
-  const std::array<std::uint8_t, kRxFrameSize>& RxFrame() const { return rxFrame_; }
   ReplyKind CurrentReplyKind() const { return replyKind_; }
-  bool WaitDone() const { return waitDone_; }
   bool WaitFailed() const { return waitFailed_; }
   bool ExchangeUnderWay() const { return depth_ > 0; }
 

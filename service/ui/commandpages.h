@@ -44,9 +44,9 @@ inline const QString kModeChangeDroppedWarning =
 // Label4..Label6 and the read-only Edit2..Edit4, hidden until the debug mode is on) and
 // "Конфигурация" (TabSheet3).
 //
-// The sixteen service commands live here: their actions (named ControlPU, SoundOff, ... as the
-// tree's popup menus find them, with their shortcuts; the window adds them to itself so that the
-// shortcuts work anywhere in it), their buttons BitBtn1..BitBtn15 and their handlers. A command
+// The sixteen service commands live here: their actions (named ControlPU, SoundOff, ..., with
+// their shortcuts; the window adds them to itself so that the shortcuts work anywhere in it, and
+// the tree's popup menus hold them), their buttons BitBtn1..BitBtn15 and their handlers. A command
 // reads the address fields when it runs, shows its text in Panel13 and puts its frames into the
 // command queue; a full queue, or a command that cannot be sent, is said in Panel17.
 //

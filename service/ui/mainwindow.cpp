@@ -161,10 +161,12 @@ void TForm1::buildWidgets() {
 
   journal_ = new JournalArea(HelpProgram, static_cast<JournalHost&>(*this), central);
   address_ = new AddressBox(journal_->ClearBox(), central);
-  tree_ = new SystemsTree(*this, *address_);
   status_ = new StatusLine(kClientWidth - 2 * kMargin, central);
   pages_ = new CommandPages(*this, *address_, *status_);
   addActions(pages_->CommandActions());  // their shortcuts work anywhere in the window
+  // The tree's popup menus hold the commands' actions.
+  tree_ =
+      new SystemsTree(*this, *address_, [this](CommandId id) { return pages_->commandAction(id); });
 
   // The pages and the tree; in the printer mode the printer text lies over both.
   upper_ = new QStackedWidget(central);

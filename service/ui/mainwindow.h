@@ -90,7 +90,6 @@ class TForm1 : public QMainWindow,
   void OpenPrinterExecute();
   // The printer capture: the bytes received into printer lines, every Timer3 tick.
   void Timer3Timer();
-  const PrinterCapture& Printer() const { return printer_; }
   void CommPort1TriggerAvail(int count);
   void Timer2Timer();
   // Every frame received in good order comes here (see ProtocolView::frameReceived).

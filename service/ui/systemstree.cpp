@@ -5,10 +5,11 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
-#include <span>
+#include <vector>
 
 #include "common/errors.h"
 #include "common/guard.h"
@@ -46,70 +47,54 @@ constexpr int kLocalAddress = 0;
 
 const QString kConfigFilter = QStringLiteral("All (*.cnf *.CNF)");
 
-// An item of a popup menu: its name, caption and the window's action it stands for; a separator
-// has no action.
-struct MenuItem {
-  const char* name;
-  const char* caption;
-  const char* action;
-};
-
-constexpr MenuItem kLinkUnitItems[] = {
-    {"N1", "Включить АДС", "AdsOn"},
-    {"N2", "Выключить АДС", "AdsOff"},
-};
-constexpr MenuItem kGroupItems[] = {
-    {"N3", "Добавить систему", "NewSystem"},
-};
-constexpr MenuItem kNodeItems[] = {
-    {"N4", "Контроль ПУ", "ControlPU"},
-    {"N5", "Откл.звук ПУ", "SoundOff"},
-    {"N13", "", nullptr},
-    {"N6", "Включить ППКП", "PPKPOn"},
-    {"N7", "Выключить ППКП", "PPKPOff"},
-    {"N8", "Вкл. извещатель", "DatOn"},
-    {"N9", "Выкл.извещатель", "DatOff"},
-    {"N17", "РВ --> Адрес", "PBAddr"},
-    {"N16", "Адрес --> РВ", "AddrPB"},
-    {"N18", "", nullptr},
-    {"N11", "Вкл. отладку", "OtladOn"},
-    {"N12", "Выкл.отладку", "OtladOff"},
-    {"N10", "Вкл. светодиод", "LedOn"},
-    {"N15", "Выкл.светодиод", "LedOff"},
-    {"N14", "Удалить систему", "DelSystem"},
-};
-
-// Before a menu shows: each item takes the caption, shortcut and state of its action.
-void bindItems(const QWidget* window, QMenu* menu) {
-  for (QAction* item : menu->actions()) {
-    if (item->isSeparator()) continue;
-    const auto* target = window->findChild<QAction*>(item->data().toString());
-    item->setEnabled(target != nullptr && target->isEnabled());
-    if (target == nullptr) continue;
-    // The shortcut as text only: the action itself answers the key.
-    const QString keys = target->shortcut().toString(QKeySequence::NativeText);
-    item->setText(keys.isEmpty() ? target->text() : target->text() + QLatin1Char('\t') + keys);
-  }
-}
-
-// A popup menu of the tree whose items stand for the window's actions of their names.
-QMenu* makeMenu(QWidget* tree, const char* name, std::span<const MenuItem> items) {
-  auto* menu = new QMenu(tree);
-  menu->setObjectName(QString::fromLatin1(name));
-  for (const MenuItem& i : items) {
-    QAction* item =
-        i.action == nullptr ? menu->addSeparator() : menu->addAction(QString::fromUtf8(i.caption));
-    item->setObjectName(QString::fromLatin1(i.name));
-    if (i.action == nullptr) continue;
-    item->setData(QString::fromLatin1(i.action));
-    item->setEnabled(false);
-    QObject::connect(item, &QAction::triggered, tree, [tree, item] {
-      auto* target = tree->window()->findChild<QAction*>(item->data().toString());
-      if (target != nullptr && target->isEnabled()) target->trigger();
+// An item of a popup menu that stands for one of the window's actions. When its menu shows it
+// takes the action's caption, shortcut and state; the shortcut is text only, as the action itself
+// answers the key. An action that was enabled when the menu showed may be disabled by the time
+// the item is chosen (an event came in meanwhile): then nothing runs.
+class ActionItem : public QAction {
+ public:
+  ActionItem(QAction* action, QObject* menu) : QAction(action->text(), menu), action_(action) {
+    setEnabled(false);
+    connect(this, &QAction::triggered, this, [this] {
+      if (action_ != nullptr && action_->isEnabled()) action_->trigger();
     });
   }
-  QObject::connect(menu, &QMenu::aboutToShow, tree,
-                   [tree, menu] { bindItems(tree->window(), menu); });
+
+  void takeState() {
+    setEnabled(action_ != nullptr && action_->isEnabled());
+    if (action_ == nullptr) return;
+    const QString keys = action_->shortcut().toString(QKeySequence::NativeText);
+    setText(keys.isEmpty() ? action_->text() : action_->text() + QLatin1Char('\t') + keys);
+  }
+
+ private:
+  QPointer<QAction> action_;
+};
+
+// An item of a popup menu: its name and the action it stands for; a separator has none.
+struct MenuItem {
+  const char* name;
+  QAction* action;
+};
+
+QMenu* makeMenu(QWidget* tree, const char* name, std::initializer_list<MenuItem> items) {
+  auto* menu = new QMenu(tree);
+  menu->setObjectName(QString::fromLatin1(name));
+  std::vector<ActionItem*> bound;
+  for (const MenuItem& i : items) {
+    QAction* item = nullptr;
+    if (i.action == nullptr) {
+      item = menu->addSeparator();
+    } else {
+      bound.push_back(new ActionItem(i.action, menu));
+      item = bound.back();
+      menu->addAction(item);
+    }
+    item->setObjectName(QString::fromLatin1(i.name));
+  }
+  QObject::connect(menu, &QMenu::aboutToShow, tree, [bound] {
+    for (ActionItem* item : bound) item->takeState();
+  });
   return menu;
 }
 
@@ -190,7 +175,8 @@ bool convertIfOld(QWidget* parent, IniFile& config) {
 
 }  // namespace
 
-SystemsTree::SystemsTree(SystemsTreeHost& host, AddressFields& address, QWidget* parent)
+SystemsTree::SystemsTree(SystemsTreeHost& host, AddressFields& address,
+                         const CommandActionOf& commands, QWidget* parent)
     : QWidget(parent), host_(host), address_(address) {
   setObjectName(QStringLiteral("SystemsTree"));
   OpenConfig_ = makeAction(this, "OpenConfig", QStringLiteral("Открыть конфигурацию"), Qt::Key_F4);
@@ -212,9 +198,25 @@ SystemsTree::SystemsTree(SystemsTreeHost& host, AddressFields& address, QWidget*
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(GroupBox1);
 
-  PopupMenu1 = makeMenu(this, "PopupMenu1", kLinkUnitItems);
-  PopupMenu2 = makeMenu(this, "PopupMenu2", kGroupItems);
-  PopupMenu3 = makeMenu(this, "PopupMenu3", kNodeItems);
+  PopupMenu1 = makeMenu(this, "PopupMenu1",
+                        {{"N1", commands(CommandId::AdsOn)}, {"N2", commands(CommandId::AdsOff)}});
+  PopupMenu2 = makeMenu(this, "PopupMenu2", {{"N3", NewSystem_}});
+  PopupMenu3 = makeMenu(this, "PopupMenu3",
+                        {{"N4", commands(CommandId::ControlPU)},
+                         {"N5", commands(CommandId::SoundOff)},
+                         {"N13", nullptr},
+                         {"N6", commands(CommandId::PPKPOn)},
+                         {"N7", commands(CommandId::PPKPOff)},
+                         {"N8", commands(CommandId::DatOn)},
+                         {"N9", commands(CommandId::DatOff)},
+                         {"N17", commands(CommandId::PBAddr)},
+                         {"N16", commands(CommandId::AddrPB)},
+                         {"N18", nullptr},
+                         {"N11", commands(CommandId::OtladOn)},
+                         {"N12", commands(CommandId::OtladOff)},
+                         {"N10", commands(CommandId::LedOn)},
+                         {"N15", commands(CommandId::LedOff)},
+                         {"N14", DelSystem_}});
 
   connect(OpenConfig_, &QAction::triggered, this, guard(this, [this] { OpenConfigExecute(); }));
   connect(NewSystem_, &QAction::triggered, this, guard(this, [this] { NewSystemExecute(); }));

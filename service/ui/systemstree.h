@@ -4,10 +4,12 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
 
+#include "service/commands/servicecommands.h"
 #include "service/journal/detectorstate.h"
 #include "service/protocol/consoleprotocol.h"
 #include "service/systems/systemnodes.h"
@@ -48,11 +50,12 @@ class SystemsTreeHost {
 // one system opened; in the printer mode nothing.
 //
 // Selecting a node fills the address fields and chooses the popup menu: PopupMenu1 on link units,
-// PopupMenu2 on groups, PopupMenu3 (items N4..N15) on systems, lines and detectors. The items of
-// the popup menus stand for the window's actions of the same names (the service commands, and
-// NewSystem and DelSystem of this class): they are looked up by object name when a menu is
-// shown, take its caption, shortcut and enabled state, and trigger it. An item whose action the
-// window does not have is disabled.
+// PopupMenu2 on groups, PopupMenu3 (items N4..N18) on systems, lines and detectors, with the items
+// that fit the node shown. Each item holds one of the window's actions (a service command, or
+// NewSystem or DelSystem of this class), bound when the tree is built: when its menu shows it
+// takes the action's caption, shortcut and enabled state, and choosing it triggers the action.
+// The items are menu entries of their own, so that hiding one leaves its action, and the
+// action's shortcut, as they are.
 class SystemsTree : public QWidget, public DetectorIcons {
   Q_OBJECT
  public:
@@ -62,11 +65,14 @@ class SystemsTree : public QWidget, public DetectorIcons {
   static const QString kAddressPrompt;
   static const QString kConvertQuestion;
 
-  SystemsTree(SystemsTreeHost& host, AddressFields& address, QWidget* parent = nullptr);
+  // The window's action of a service command.
+  using CommandActionOf = std::function<QAction*(CommandId)>;
+
+  // commands: the actions that the popup menus offer, asked for once here.
+  SystemsTree(SystemsTreeHost& host, AddressFields& address, const CommandActionOf& commands,
+              QWidget* parent = nullptr);
 
   QAction* OpenConfig() const { return OpenConfig_; }
-  QAction* NewSystem() const { return NewSystem_; }
-  QAction* DelSystem() const { return DelSystem_; }
 
   // Handlers.
   void NewSystemExecute();

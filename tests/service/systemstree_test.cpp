@@ -629,12 +629,10 @@ TEST_F(SystemsTreeTest, SelectionFillsTheAddressFieldsAndChoosesThePopupMenu) {
   EXPECT_EQ(fakeDialogs().messages.size(), 1u);
 }
 
-TEST_F(SystemsTreeTest, PopupItemsStandForTheWindowsActionsOfTheirNames) {
+TEST_F(SystemsTreeTest, PopupItemsStandForTheWindowsActions) {
   open();
   auto* control = form->findChild<QAction*>(QStringLiteral("ControlPU"));
   ASSERT_NE(control, nullptr);
-  // An item whose action the window does not have is disabled.
-  form->findChild<QAction*>(QStringLiteral("SoundOff"))->setObjectName(QStringLiteral("Elsewhere"));
   int controls = 0;
   QObject::connect(control, &QAction::triggered, [&] { ++controls; });
 
@@ -650,15 +648,22 @@ TEST_F(SystemsTreeTest, PopupItemsStandForTheWindowsActionsOfTheirNames) {
                                 "N14=Удалить систему"}));
 
   select(storeSystem());
+  // An item whose action is disabled is disabled.
+  form->findChild<QAction*>(QStringLiteral("SoundOff"))->setEnabled(false);
   tree()->customContextMenuRequested(QPoint(4, 4));
   ASSERT_TRUE(menu->isVisible());
   EXPECT_EQ(find<QAction>("N4")->text(), QStringLiteral("Контроль ПУ\tF5"));
   EXPECT_TRUE(find<QAction>("N4")->isEnabled());
-  EXPECT_FALSE(find<QAction>("N5")->isEnabled());  // no action of that name
+  EXPECT_FALSE(find<QAction>("N5")->isEnabled());
   EXPECT_TRUE(find<QAction>("N14")->isEnabled());
   EXPECT_TRUE(find<QAction>("N4")->shortcut().isEmpty());  // the action itself takes the key
   find<QAction>("N4")->trigger();
   EXPECT_EQ(controls, 1);
+  // Disabled while the menu is open: the item no longer runs it.
+  control->setEnabled(false);
+  find<QAction>("N4")->trigger();
+  EXPECT_EQ(controls, 1);
+  control->setEnabled(true);
   kalvo::test::saveRender(*menu, QStringLiteral("systemstree_popup"));
   menu->hide();
 

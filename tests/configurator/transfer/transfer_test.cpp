@@ -1,4 +1,5 @@
-// The write into the console and the read from it, against emulated consoles on pseudo-terminals.
+// The write into the console and the read from it, against emulated consoles: every case on the
+// virtual clock, and those that show what only the real line shows on pseudo-terminals as well.
 #include <QFileInfo>
 #include <cerrno>
 #include <string>
@@ -19,6 +20,11 @@ using Mode = BlockConsole::Mode;
 using std::chrono::milliseconds;
 
 constexpr qsizetype kBlock = 64;
+
+// Cases that run on the real line as well: whole blocks written and read through the serial port
+// component and its workers, the console's own pauses and time-out on the real clock, and a
+// close in the middle of a wait on the real port.
+class TransferOnBothLinesTest : public TransferTest {};
 
 ShownMessage lastMessage() {
   const auto& shown = fakeDialogs().messages;
@@ -122,7 +128,7 @@ TEST_P(ProbeTest, FindsTheFirstConsoleThatAnswersAndKeepsItsPortOpen) {
 INSTANTIATE_TEST_SUITE_P(
     Ports, ProbeTest,
     ::testing::Combine(
-        kBothLines,
+        kVirtualLine,
         ::testing::Values(ProbeCase{"WriteSilentCom1AbsentCom2ConsoleCom3", kWriteMode, true, 3},
                           ProbeCase{"ReadSilentCom1AbsentCom2ConsoleCom3", kReadMode, true, 3},
                           ProbeCase{"WriteConsoleOnCom1", kWriteMode, false, 1},
@@ -164,7 +170,7 @@ TEST_P(TransferTest, NoConsoleIsReportedAndTheWindowGetsItsActionsBack) {
   EXPECT_EQ(fakeDialogs().messages.size(), 2U);
 }
 
-TEST_P(TransferTest, AWriteSendsTheImageFileBlockByBlockAndNothingElse) {
+TEST_P(TransferOnBothLinesTest, AWriteSendsTheImageFileBlockByBlockAndNothingElse) {
   const QString config = makeConfig();
   BlockConsole console;
   const Attached line = attach(3, console);
@@ -248,7 +254,7 @@ TEST_P(BankTest, TheBankFollowsWithTheScenariosPatchedIn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sends, BankTest,
-                         ::testing::Combine(kBothLines,
+                         ::testing::Combine(kVirtualLine,
                                             ::testing::Values(BankCase{"Scenarios", true, false},
                                                               BankCase{"Recovery", false, true})),
                          caseName<BankCase>);
@@ -319,7 +325,7 @@ TEST_P(BankProblemTest, IsRefusedWithAMessageBeforeAnythingIsSent) {
 
 INSTANTIATE_TEST_SUITE_P(
     Banks, BankProblemTest,
-    ::testing::Combine(kBothLines,
+    ::testing::Combine(kVirtualLine,
                        ::testing::Values(BankProblemCase{"MissingWithScenarios", false, -1},
                                          BankProblemCase{"ShortWithScenarios", false, 32767},
                                          BankProblemCase{"LongWithScenarios", false, 32769},
@@ -361,14 +367,18 @@ TEST_P(LostLinkTest, AWriteEndsAtTheFirstMissingReply) {
   EXPECT_FALSE(window.state.TransferRunning);
 }
 
-INSTANTIATE_TEST_SUITE_P(Blocks, LostLinkTest,
-                         ::testing::Combine(kBothLines, ::testing::Values(1, 300, 512 + 40)),
-                         [](const auto& test) {
-                           return "Block" + std::to_string(std::get<1>(test.param)) +
-                                  lineName(std::get<0>(test.param));
-                         });
+std::string blockName(const ::testing::TestParamInfo<std::tuple<LineKind, int>>& test) {
+  return "Block" + std::to_string(std::get<1>(test.param)) + lineName(std::get<0>(test.param));
+}
 
-TEST_P(TransferTest, AFullReadIsSavedDecodedExportedAndOpened) {
+INSTANTIATE_TEST_SUITE_P(Blocks, LostLinkTest,
+                         ::testing::Combine(kVirtualLine, ::testing::Values(1, 300, 512 + 40)),
+                         blockName);
+// One on the real line: nothing more goes out once the time-out has passed.
+INSTANTIATE_TEST_SUITE_P(RealLineBlocks, LostLinkTest,
+                         ::testing::Combine(kRealLine, ::testing::Values(300)), blockName);
+
+TEST_P(TransferOnBothLinesTest, AFullReadIsSavedDecodedExportedAndOpened) {
   const QByteArray memory = consoleMemory();
   BlockConsole console(Mode::Send);
   console.setMemory(memory);
@@ -500,7 +510,7 @@ TEST_P(ReplyShapeTest, OnlyExactlyOneBlockWaitingEndsAReadWait) {
 INSTANTIATE_TEST_SUITE_P(
     Replies, ReplyShapeTest,
     ::testing::Combine(
-        kBothLines,
+        kVirtualLine,
         ::testing::Values(ReplyShapeCase{"SixtyFiveBytes", {.longBlock = 5}, false},
                           ReplyShapeCase{"SplitInTwo", {.splitBlock = 5, .splitAt = 20}, true},
                           ReplyShapeCase{"LateBeyondTheTimeOut",
@@ -584,7 +594,7 @@ TEST_P(TransferTest, AScenarioThatDoesNotEncodeStopsTheWriteBeforeAnythingIsSent
 
 // Closing the window during a transfer: the transfer ends at once as a lost link, then the close
 // goes on. A second transfer asked for meanwhile is refused.
-TEST_P(TransferTest, AnAbortEndsTheTransferCleanlyAndASecondOneIsRefused) {
+TEST_P(TransferOnBothLinesTest, AnAbortEndsTheTransferCleanlyAndASecondOneIsRefused) {
   makeConfig();
   BlockConsole console;
   const Attached line = attach(3, console);
@@ -619,7 +629,7 @@ TEST_P(TransferTest, AnAbortEndsTheTransferCleanlyAndASecondOneIsRefused) {
 
 // The console's own time-out and pauses, and the port's own open and close pauses, on a short
 // exchange: the console answers the probe and two blocks, then stops.
-TEST_P(TransferTest, AShortWriteAtTheRealTimesEndsAfterTheWholeTimeOut) {
+TEST_P(TransferOnBothLinesTest, AShortWriteAtTheRealTimesEndsAfterTheWholeTimeOut) {
   ScopedPortTiming realPort{CommPortTiming{}};
   transfer.setTiming(TransferTiming{});
   makeConfig();
@@ -636,14 +646,35 @@ TEST_P(TransferTest, AShortWriteAtTheRealTimesEndsAfterTheWholeTimeOut) {
   EXPECT_GE(now() - start, milliseconds(1500 + 2 * 200));
 }
 
-// A port that is there but would not open is named under the message with its reason, so that
-// it does not pass for a missing one; missing ports are not named.
-// The message as the window shows it, from the serial port component's own opens.
+// The serial port component with the program's own waits, over fake devices beneath it.
 class RealLineTransferTest : public TransferFixture {
  protected:
   RealLineTransferTest() : TransferFixture(LineKind::Pty) {}
 };
 
+// The line as the driver is told to set it, which a pseudo-terminal cannot carry: 19200 baud and
+// mark parity on every byte. A silent console gets block 0, then the read request.
+TEST_F(RealLineTransferTest, TheProbesGoOutAt19200BaudWithMarkParity) {
+  makeConfig();
+  FakeSerialPort device(3);
+
+  transfer.WriteConfigExecute();
+  EXPECT_EQ(lastMessage().text, kNoConsoleForWrite);
+  transfer.ReadConfigExecute();
+  EXPECT_EQ(lastMessage().text, kNoConsoleForRead);
+
+  ASSERT_TRUE(device.waitSent(kBlock + 1));
+  QByteArray expected = readBytes(folder.file(QStringLiteral("obj.bin"))).left(kBlock);
+  expected.append(static_cast<char>(kReadRequest));
+  EXPECT_EQ(device.sentBytes(), expected);
+  for (const SentByte& b : device.sent()) EXPECT_EQ(b.parity, paMark);
+  EXPECT_EQ(device.baudRate(), 19200);
+  EXPECT_TRUE(device.isOpen());  // the port last opened stays open
+}
+
+// A port that is there but would not open is named under the message with its reason, so that
+// it does not pass for a missing one; missing ports are not named. The message as the window
+// shows it, from the serial port component's own opens.
 TEST_F(RealLineTransferTest, PortsThatRefusedTheProbeAreNamedUnderTheMessage) {
   makeConfig();
   FakeSerialPort noAccess(3);
@@ -705,7 +736,8 @@ TEST(ProbeRefusalTest, TheSearchNamesEachRefusedDeviceOnceInPortOrder) {
   EXPECT_TRUE(exchange.Refused().lines().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, TransferTest, kBothLines, lineTestName);
+INSTANTIATE_TEST_SUITE_P(Lines, TransferTest, kVirtualLine, lineTestName);
+INSTANTIATE_TEST_SUITE_P(Lines, TransferOnBothLinesTest, kBothLines, lineTestName);
 
 }  // namespace
 }  // namespace kalvo::test

@@ -181,13 +181,13 @@ class TransferFixture : public ::testing::Test {
   QString previousFolder_;
 };
 
-// A transfer test on each line.
+// A transfer test on the lines it is instantiated with.
 class TransferTest : public TransferFixture, public ::testing::WithParamInterface<LineKind> {
  protected:
   TransferTest() : TransferFixture(GetParam()) {}
 };
 
-// A transfer test with cases of its own, each on each line.
+// A transfer test with cases of its own, each on the lines it is instantiated with.
 template <class Case>
 class TransferCaseTest : public TransferFixture,
                          public ::testing::WithParamInterface<std::tuple<LineKind, Case>> {
@@ -204,6 +204,10 @@ std::string caseName(const ::testing::TestParamInfo<std::tuple<LineKind, Case>>&
 inline std::string lineTestName(const ::testing::TestParamInfo<LineKind>& info) {
   return lineName(info.param);
 }
+// Every case runs on the virtual clock; those that show what only the real line shows run on a
+// pseudo-terminal as well.
+inline const auto kVirtualLine = ::testing::Values(LineKind::Virtual);
+inline const auto kRealLine = ::testing::Values(LineKind::Pty);
 inline const auto kBothLines = ::testing::Values(LineKind::Pty, LineKind::Virtual);
 
 // The short time-outs and pauses of these tests: a silent port costs the time-out.

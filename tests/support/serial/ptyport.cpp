@@ -47,7 +47,7 @@ short waitMaster(int fd, short events, milliseconds timeout) {
 }  // namespace
 
 PtyPort::PtyPort(int comNumber)
-    : comNumber_(comNumber), variable_(QByteArray("KALVO_COM") + QByteArray::number(comNumber)) {
+    : variable_(QByteArray("KALVO_COM") + QByteArray::number(comNumber)) {
   termios raw{};
   cfmakeraw(&raw);
   raw.c_cflag |= CLOCAL | CREAD;

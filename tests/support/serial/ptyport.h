@@ -22,7 +22,6 @@ class PtyPort {
   PtyPort& operator=(const PtyPort&) = delete;
 
   bool ok() const { return master_ >= 0; }
-  int comNumber() const { return comNumber_; }
   QString devicePath() const { return path_; }  // what the program opens
   int masterFd() const { return master_; }      // the peer's end
 
@@ -38,7 +37,6 @@ class PtyPort {
   QByteArray readAll(std::chrono::milliseconds quiet = std::chrono::milliseconds(0));
 
  private:
-  const int comNumber_;
   int master_ = -1;
   QString path_;
   QByteArray variable_;
