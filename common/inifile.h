@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <map>
 #include <memory>
+
+#include "common/inistore.h"
 
 namespace kalvo {
 
@@ -27,18 +27,22 @@ class IniDocument;
 //   folder, or anything but a regular file in the file's place is refused at once;
 // - every IniFile bound to one path (or to a link to it) shares one document; a change made to the
 //   file by another process is picked up at the next call.
+// All of this on the disk, where an IniFile keeps its file unless it is given another store
+// (inistore.h): a file in memory has no links, no lock and no other writer.
 // Text that Windows-1251 cannot hold, or a line break in a name or value, is refused with
 // kalvo::Error and nothing is written.
 class IniFile {
  public:
   static constexpr int kMaxValueLength = 2047;
 
-  explicit IniFile(const QString& path);
+  explicit IniFile(const QString& path, IniStore& store = IniStore::disk());
   ~IniFile();
   IniFile(const IniFile&) = delete;
   IniFile& operator=(const IniFile&) = delete;
 
   QString FileName() const { return path_; }
+  // Where the file is kept: a file derived from this one (its detector tables) goes there too.
+  IniStore& Store() const;
 
   QString ReadString(const QString& section, const QString& key, const QString& def) const;
   // Decimal or hexadecimal ("$1F", "0x1F", "$FFFFFFFF" is -1) text; anything else yields def.
@@ -61,7 +65,7 @@ class IniFile {
   void UpdateFile();
 
   // Empties (or creates) the file at path; every IniFile bound to it then sees no sections.
-  static void CreateEmpty(const QString& path);
+  static void CreateEmpty(const QString& path, IniStore& store = IniStore::disk());
 
   // Reads through any object bound to the file see it as it was when the snapshot began (with
   // this program's own writes) until the snapshot ends: a reader of a whole table sees one state
@@ -114,25 +118,6 @@ class IniFile {
  private:
   QString path_;
   std::shared_ptr<IniDocument> doc_;
-};
-
-// For benchmarks and fuzzing: while one lives, every IniFile bound from then on keeps its file in
-// memory only, never reading or writing the disk. One at a time; no IniFile bound while it lives
-// may outlive it.
-class IniMemoryStore {
- public:
-  IniMemoryStore();
-  ~IniMemoryStore();
-  IniMemoryStore(const IniMemoryStore&) = delete;
-  IniMemoryStore& operator=(const IniMemoryStore&) = delete;
-
-  // What each file written holds, by its absolute path.
-  std::map<QString, QByteArray> files() const;
-
-  struct Files;
-
- private:
-  std::shared_ptr<Files> files_;
 };
 
 }  // namespace kalvo

@@ -10,6 +10,7 @@
 
 #include "bench/support/benchmain.h"
 #include "common/inifile.h"
+#include "common/inistore.h"
 #include "configurator/image/decoder/archiveexport.h"
 #include "configurator/image/decoder/imagecheck.h"
 #include "configurator/image/decoder/imagedecoder.h"
@@ -17,14 +18,15 @@
 
 namespace {
 
-// False (and the benchmark stopped) when the image is refused.
-bool decode(benchmark::State& state, const kalvo::ConfigImage& image, const QString& base) {
+// Decodes into files of store; false (and the benchmark stopped) when the image is refused.
+bool decode(benchmark::State& state, const kalvo::ConfigImage& image, const QString& base,
+            kalvo::IniStore& store) {
   const kalvo::ImageCheck check = kalvo::ValidateImage(image);
   if (!check.canDecode()) {
     state.SkipWithError("the full image was refused");
     return false;
   }
-  kalvo::IniFile config(base + QStringLiteral(".cnf"));
+  kalvo::IniFile config(base + QStringLiteral(".cnf"), store);
   kalvo::ImageDecoder(image, *check.layout, config).DecodeAll();
   return true;
 }
@@ -35,8 +37,8 @@ void BM_DecodeIntoDocuments(benchmark::State& state) {
   const QString base = folder.filePath(QStringLiteral("obj"));
   // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the loop variable only counts iterations
   for (auto _ : state) {
-    const kalvo::IniMemoryStore memory;
-    if (!decode(state, image, base)) break;
+    kalvo::IniMemoryStore memory;
+    if (!decode(state, image, base, memory)) break;
   }
 }
 BENCHMARK(BM_DecodeIntoDocuments)->Unit(benchmark::kMillisecond);
@@ -47,7 +49,7 @@ void BM_DecodeToFiles(benchmark::State& state) {
   const QString base = folder.filePath(QStringLiteral("obj"));
   // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the loop variable only counts iterations
   for (auto _ : state) {
-    if (!decode(state, image, base)) break;
+    if (!decode(state, image, base, kalvo::IniStore::disk())) break;
     kalvo::ExportFailureArchive(image, base);
     kalvo::ExportFireArchive(image, base);
   }

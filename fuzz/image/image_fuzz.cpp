@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "common/inifile.h"
+#include "common/inistore.h"
 #include "configurator/image/decoder/archiveexport.h"
 #include "configurator/image/decoder/imagecheck.h"
 #include "configurator/image/decoder/imagedecoder.h"
@@ -95,9 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString configFile = base + QStringLiteral(".cnf");
   std::map<QString, QByteArray> decoded;
   {
-    const kalvo::IniMemoryStore memory;
+    kalvo::IniMemoryStore memory;
     {
-      kalvo::IniFile config(configFile);
+      kalvo::IniFile config(configFile, memory);
       kalvo::ImageDecoder(image, *result.layout, config).DecodeAll();
     }
     decoded = memory.files();

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/inifile.h"
+#include "common/inistore.h"
 #include "common/textcodec.h"
 #include "service/journal/detectorstate.h"
 #include "service/journal/eventrecord.h"
@@ -127,7 +128,8 @@ void Journal::frameReceived(const ReceivedFrame& frame) {
   const std::optional<QString> table = kalvo::service::writeDetectorSwitch(settings_, s);
   check(table.has_value() == (s.source == 5 || s.source == 0), "a table of no registered system");
   if (table) {
-    const QString state = IniFile(*table).ReadString(s.id.text(), QStringLiteral("СОСТОЯНИЕ"), {});
+    const QString state =
+        IniFile(*table, settings_.Store()).ReadString(s.id.text(), QStringLiteral("СОСТОЯНИЕ"), {});
     check(state == (s.on ? QStringLiteral("ВКЛ") : QStringLiteral("ВЫКЛ")),
           "the state not written");
   }
@@ -136,9 +138,9 @@ void Journal::frameReceived(const ReceivedFrame& frame) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const kalvo::IniMemoryStore store;
+  kalvo::IniMemoryStore store;
   const QString folder = QDir::currentPath() + QStringLiteral("/");
-  IniFile settings(folder + QStringLiteral("KalvoServiceP.ini"));
+  IniFile settings(folder + QStringLiteral("KalvoServiceP.ini"), store);
   settings.WriteString(kalvo::service::settings::kAddress, kalvo::service::settings::addressKey(5),
                        folder + QStringLiteral("tower.cnf"));
   settings.WriteString(kalvo::service::settings::kAddress, kalvo::service::settings::addressKey(0),

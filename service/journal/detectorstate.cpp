@@ -18,7 +18,7 @@ std::optional<QString> writeDetectorSwitch(const IniFile& settings, const Detect
   std::optional<QString> path =
       registeredDetectorTable(settings, change.source, change.id.device());
   if (!path) return std::nullopt;
-  IniFile table(*path);
+  IniFile table(*path, settings.Store());
   writeDetectorState(table, change.id, change.on);
   return path;
 }

@@ -29,9 +29,9 @@ class DetectorIcons {
 // no system is registered there.
 std::optional<QString> registeredDetectorTable(const IniFile& settings, int source, int device);
 
-// Writes "СОСТОЯНИЕ" of the detector into that table (a section that is not there is created)
-// and returns the table's path; none when no system is registered at the address. Throws
-// FileWriteError when the table cannot be written.
+// Writes "СОСТОЯНИЕ" of the detector into that table, in the settings' store (a section that is
+// not there is created) and returns the table's path; none when no system is registered at the
+// address. Throws FileWriteError when the table cannot be written.
 std::optional<QString> writeDetectorSwitch(const IniFile& settings, const DetectorSwitch& change);
 
 }  // namespace kalvo::service

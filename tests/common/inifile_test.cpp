@@ -12,9 +12,11 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <map>
 #include <thread>
 
 #include "common/errors.h"
+#include "common/inistore.h"
 #include "common/textcodec.h"
 #include "tests/support/testfiles.h"
 #include "tests/support/watchdog.h"
@@ -387,15 +389,15 @@ TEST_F(IniFileTest, SnapshotReadsOneStateOfTheFile) {
 
 TEST_F(IniFileTest, MemoryStoreKeepsFilesOffTheDisk) {
   {
-    const IniMemoryStore memory;
+    IniMemoryStore memory;
     {
-      IniFile ini(path());
+      IniFile ini(path(), memory);
       IniFile::Batch batch(ini);
       ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("1"));
       batch.commit();
     }
     EXPECT_FALSE(QFileInfo::exists(path()));
-    const IniFile again(path());
+    const IniFile again(path(), memory);
     EXPECT_EQ(again.ReadString(QStringLiteral("S"), QStringLiteral("K"), {}), QStringLiteral("1"));
     const auto files = memory.files();
     ASSERT_EQ(files.size(), 1u);
@@ -403,6 +405,41 @@ TEST_F(IniFileTest, MemoryStoreKeepsFilesOffTheDisk) {
   }
   const IniFile onDisk(path());
   EXPECT_FALSE(onDisk.SectionExists(QStringLiteral("S")));
+}
+
+// One path in two stores is two files, also while both are bound: each store has its own
+// documents, and a file derived through Store() stays in the store it came from.
+TEST_F(IniFileTest, EachStoreHasItsOwnFiles) {
+  given("[S]\nK=disk\n");
+  IniMemoryStore first;
+  IniMemoryStore second;
+  IniFile onDisk(path());
+  IniFile inFirst(path(), first);
+  IniFile inSecond(dir.path() + QStringLiteral("/./tower.cnf"), second);
+  EXPECT_EQ(&onDisk.Store(), &IniStore::disk());
+  EXPECT_EQ(&inFirst.Store(), &first);
+  inFirst.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("first"));
+  inSecond.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("second"));
+  const IniFile derived(dir.file(QStringLiteral("tower.tb0")), inFirst.Store());
+  IniFile::CreateEmpty(derived.FileName(), inFirst.Store());
+  const struct {
+    const char* name;
+    const IniFile& file;
+    const char* value;
+  } cases[] = {
+      {"disk", onDisk, "disk"}, {"first", inFirst, "first"}, {"second", inSecond, "second"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.file.ReadString(QStringLiteral("S"), QStringLiteral("K"), {}),
+              QString::fromLatin1(c.value))
+        << c.name;
+  }
+  EXPECT_EQ(bytes(), cp1251Lines("[S]\nK=disk\n"));
+  EXPECT_FALSE(QFileInfo::exists(derived.FileName()));
+  EXPECT_EQ(first.files(), (std::map<QString, QByteArray>{
+                               {path(), cp1251Lines("[S]\nK=first\n")},
+                               {derived.FileName(), QByteArray()},
+                           }));
+  EXPECT_EQ(second.files().size(), 1u);
 }
 
 // Sections with many keys are looked up through an index: it must follow every change.

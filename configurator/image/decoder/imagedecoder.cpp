@@ -288,7 +288,7 @@ void ImageDecoder::decodeTables(const std::function<QString(int)>& zones,
   const auto bank = bankOf(image_);
   for (int device = 0; device <= layout_.panelCount; ++device) {
     Table& built = tables_.emplace_back();
-    built.ini = std::make_unique<IniFile>(paths[device]);
+    built.ini = std::make_unique<IniFile>(paths[device], config_.Store());
     built.replacement = std::make_unique<IniFile::Replacement>(*built.ini);
     IniFile& table = *built.ini;
     const int first = layout_.firstLineIndex(device);

@@ -44,9 +44,9 @@ class ImageDecoder {
   // [ЗОНА] "1" to "256" (16 characters, trailing blanks kept), then the empty [ОБЩИЙ ПЛАН],
   // [ПЛАН ЗОНЫ ] and [БКА] keys.
   void DecodeZoneNames();
-  // One detector table per device (".tb" and the device digit beside the configuration file,
-  // each replaced whole at the end, or at the end of DecodeAll when that runs it), the line
-  // relays, the relay-unit relays, the address modules and the older smoke links.
+  // One detector table per device (".tb" and the device digit beside the configuration file, in
+  // its store, each replaced whole at the end, or at the end of DecodeAll when that runs it), the
+  // line relays, the relay-unit relays, the address modules and the older smoke links.
   void DecodeLinesAndOutputs();
   // [СЦЕНАРИЙ nn] from the menu bank's scenario table.
   void DecodeScenarios();

@@ -12,6 +12,7 @@
 
 #include "common/errors.h"
 #include "common/inifile.h"
+#include "common/inistore.h"
 #include "service/journal/detectorstate.h"
 #include "service/journal/journalfile.h"
 #include "tests/support/testfiles.h"
@@ -61,6 +62,19 @@ TEST_F(DetectorStateTest, StateGoesToTheTableOfTheRegisteredSystem) {
   // The table's extension takes the letter case of the configuration's.
   EXPECT_EQ(writeDetectorSwitch(*settings, change(0, 1, 1, 1, true)),
             folder.file(QStringLiteral("local.TB1")));
+}
+
+// Settings kept in memory keep the tables they name there too; the disk gets nothing.
+TEST_F(DetectorStateTest, TheTableIsKeptWhereTheSettingsAre) {
+  IniMemoryStore memory;
+  IniFile kept(folder.file(QStringLiteral("kept.ini")), memory);
+  kept.WriteString(QStringLiteral("АДРЕС"), QStringLiteral("А05"),
+                   folder.file(QStringLiteral("tower.cnf")));
+  const QString tb0 = folder.file(QStringLiteral("tower.tb0"));
+  EXPECT_EQ(writeDetectorSwitch(kept, change(5, 0, 2, 5, true)), tb0);
+  EXPECT_EQ(memory.files()[tb0], cp1251Lines("[И02-05]\nСОСТОЯНИЕ=ВКЛ\n"));
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files),
+            QStringList{QStringLiteral("settings.ini")});
 }
 
 // A console address without a registered system writes no file at all.

@@ -2,11 +2,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <map>
 #include <optional>
 #include <vector>
 
 #include "common/errors.h"
 #include "common/inifile.h"
+#include "common/inistore.h"
 #include "configurator/image/decoder/imagecheck.h"
 #include "configurator/image/decoder/imagedecoder.h"
 #include "tests/configurator/image/decoder/decodedforms.h"
@@ -633,6 +635,29 @@ TEST(ImageDecoder, DecodingTwiceGivesTheSameFiles) {
   test::decodeImage(b.image(), cnf);
   EXPECT_EQ(test::readBytes(cnf), config);
   EXPECT_EQ(test::readBytes(folder.file(QStringLiteral("obj.tb1"))), table);
+}
+
+// A configuration kept in memory keeps its detector tables there too, as the disk would hold
+// them, and the disk gets nothing.
+TEST(ImageDecoder, TablesGoWhereTheConfigurationIsKept) {
+  ImageBuilder b(composition(8, {4}));
+  b.detector(1, 4, 7, 2, 0, test::ansi(QStringLiteral("ВХОД")));
+  test::TempFolder disk;
+  test::decodeImage(b.image(), disk.file(QStringLiteral("obj.cnf")));
+  test::TempFolder kept;
+  IniMemoryStore memory;
+  {
+    IniFile config(kept.file(QStringLiteral("obj.cnf")), memory);
+    const ImageCheck check = ValidateImage(b.image());
+    ImageDecoder(b.image(), *check.layout, config).DecodeAll();
+  }
+  EXPECT_TRUE(test::folderState(kept.path()).empty());
+  std::map<QString, QByteArray> expected;
+  for (const char* name : {"obj.cnf", "obj.tb0", "obj.tb1"}) {
+    expected[kept.file(QString::fromLatin1(name))] =
+        test::readBytes(disk.file(QString::fromLatin1(name)));
+  }
+  EXPECT_EQ(memory.files(), expected);
 }
 
 // The files of an earlier configuration of that name, to be replaced by a read.
