@@ -679,7 +679,9 @@ TEST_F(MainWindowTest, HelpAboutAndResize) {
   form.resize(1300, 800);
   QCoreApplication::processEvents();
   StringGrid* grid = details();
-  EXPECT_EQ(grid->ColWidths(3), group("GroupBox3")->width() - 57 - 64 - 102 - 42 - 40);
+  EXPECT_EQ(grid->ColWidths(3), group("GroupBox3")->width() - grid->ColWidths(0) -
+                                    grid->ColWidths(1) - grid->ColWidths(2) - grid->ColWidths(4) -
+                                    40);
   EXPECT_GT(grid->ColWidths(3), 176);
 }
 
