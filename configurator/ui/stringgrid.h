@@ -31,11 +31,9 @@ class StringGrid : public QTableWidget {
   int Col() const { return currentColumn(); }
   void setCurrentCell(int col, int row);
 
-  int FixedCols() const { return fixedCols_; }
   void setFixedCols(int cols);
   // The user may edit the cells in place (not the fixed ones); typed text is limited to what the
   // configuration files can hold.
-  bool Editing() const { return editing_; }
   void setEditing(bool on);
 
   // Called with every character typed into the grid, also while a cell's editor is open (Enter,
