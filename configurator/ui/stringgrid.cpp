@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <utility>
@@ -13,6 +14,10 @@
 
 namespace kalvo {
 namespace {
+
+// The heading as set, padding included; the header shows it or, in a narrow column, without
+// padding.
+constexpr int kHeadingRole = Qt::UserRole;
 
 class CellDelegate final : public QStyledItemDelegate {
  public:
@@ -107,6 +112,8 @@ StringGrid::StringGrid(int colCount, int rowCount, QWidget* parent) : QTableWidg
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+          [this](int col, int, int) { fitHeading(col); });
   setSelectionMode(QAbstractItemView::ContiguousSelection);
   setWordWrap(false);
   setEditing(false);
@@ -117,7 +124,7 @@ StringGrid::StringGrid(int colCount, int rowCount, QWidget* parent) : QTableWidg
 QString StringGrid::Cells(int col, int row) const {
   if (row == 0) {
     const QTableWidgetItem* head = horizontalHeaderItem(col);
-    return head != nullptr ? head->text() : QString();
+    return head != nullptr ? head->data(kHeadingRole).toString() : QString();
   }
   const QTableWidgetItem* cell = item(row - 1, col);
   return cell != nullptr ? cell->text() : QString();
@@ -131,10 +138,23 @@ void StringGrid::setCells(int col, int row, const QString& text) {
       head = new QTableWidgetItem;
       setHorizontalHeaderItem(col, head);
     }
-    head->setText(text);
+    head->setData(kHeadingRole, text);
+    fitHeading(col);
     return;
   }
   cellItem(col, row)->setText(text);
+}
+
+// The headings are padded with leading blanks to sit in the middle of their columns; a column too
+// narrow for the padded text shows the heading without its padding rather than cut.
+void StringGrid::fitHeading(int col) {
+  QTableWidgetItem* head = horizontalHeaderItem(col);
+  if (head == nullptr) return;
+  const QString text = head->data(kHeadingRole).toString();
+  const QHeaderView* header = horizontalHeader();
+  const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  const bool fits = header->fontMetrics().horizontalAdvance(text) + margin <= columnWidth(col);
+  head->setText(fits ? text : text.trimmed());
 }
 
 QTableWidgetItem* StringGrid::cellItem(int col, int row) {

@@ -64,6 +64,7 @@ class StringGrid : public QTableWidget {
  private:
   QTableWidgetItem* cellItem(int col, int row);
   void updateFlags();
+  void fitHeading(int col);
 
   int fixedCols_ = 0;
   bool editing_ = false;

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
 
@@ -21,7 +22,6 @@ TEST(StringGridTest, KeepsTheFixedHeadingRowInItsNumbers) {
   grid.setCells(2, 4, QStringLiteral("последняя"));
   grid.setCells(2, 5, QStringLiteral("за краем"));  // past the last row: ignored
   EXPECT_EQ(grid.Cells(1, 0), QStringLiteral("  ЗАГОЛОВОК"));
-  EXPECT_EQ(grid.horizontalHeaderItem(1)->text(), QStringLiteral("  ЗАГОЛОВОК"));
   EXPECT_EQ(grid.Cells(1, 1), QStringLiteral("первая"));
   EXPECT_EQ(grid.item(0, 1)->text(), QStringLiteral("первая"));
   EXPECT_EQ(grid.Cells(2, 4), QStringLiteral("последняя"));
@@ -36,6 +36,30 @@ TEST(StringGridTest, KeepsTheFixedHeadingRowInItsNumbers) {
   EXPECT_EQ(grid.Cells(2, 4), QStringLiteral("последняя"));
   grid.setColWidths(2, 122);
   EXPECT_EQ(grid.ColWidths(2), 122);
+}
+
+// A heading padded with blanks shows its padding while the column holds it, and drops it rather
+// than being cut when the column narrows; the grid's own text keeps the padding either way.
+TEST(StringGridTest, PaddedHeadingDropsItsPaddingInANarrowColumn) {
+  StringGrid grid(2, 3);
+  const QString heading = QStringLiteral("               СООБЩЕНИЕ");
+  grid.setCells(1, 0, heading);
+  const QFontMetrics metrics = grid.horizontalHeader()->fontMetrics();
+  const int padded = metrics.horizontalAdvance(heading) + 20;
+  const int bare = metrics.horizontalAdvance(QStringLiteral("СООБЩЕНИЕ")) + 20;
+  const struct {
+    int width;
+    QString shown;
+  } cases[] = {{padded, heading}, {bare, QStringLiteral("СООБЩЕНИЕ")}, {padded + 40, heading}};
+  for (const auto& c : cases) {
+    grid.setColWidths(1, c.width);
+    EXPECT_EQ(grid.horizontalHeaderItem(1)->text(), c.shown) << c.width;
+    EXPECT_EQ(grid.Cells(1, 0), heading) << c.width;
+  }
+  // A heading set into a column already narrow is fitted at once.
+  grid.setColWidths(0, bare);
+  grid.setCells(0, 0, heading);
+  EXPECT_EQ(grid.horizontalHeaderItem(0)->text(), QStringLiteral("СООБЩЕНИЕ"));
 }
 
 TEST(StringGridTest, FixedColumnAndEditingFlags) {
