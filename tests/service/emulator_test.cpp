@@ -107,6 +107,9 @@ class Rig {
       startFrames = console.frames().size();
       startJournal = form->Journal().JournalLines().size();
       startGreetings = console.greetings();
+    } else if (line.seesOpens()) {
+      // Bytes a test sends must not go out before the console has seen the window's open.
+      started = runUntil([this] { return console.opensHeard() > 0; });
     }
   }
   ~Rig() {
@@ -156,7 +159,7 @@ class Rig {
   std::unique_ptr<TForm1> form;
   QStringList states;
   std::vector<QColor> lamps;
-  bool started = true;  // the remote start's reset was answered
+  bool started = true;  // the remote start's reset was answered, or the console saw the open
   std::size_t startFrames = 0;
   qsizetype startJournal = 0;
   int startGreetings = 0;
@@ -564,6 +567,7 @@ TEST(ServiceEmulatorTest, PrintedLinesDoNotDependOnHowTheBytesAreGrouped) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Rig rig(options, static_cast<int>(CommMode::Printer), timing);
+    ASSERT_TRUE(rig.started);
     TForm1& w = rig.w();
     std::chrono::milliseconds at{0};
     for (const QByteArray& write : c.writes) {

@@ -57,6 +57,11 @@ int FrameConsole::greetings() const {
   return greetings_;
 }
 
+int FrameConsole::opensHeard() const {
+  const std::lock_guard lock(mutex_);
+  return opensHeard_;
+}
+
 std::uint8_t FrameConsole::checksum(const QByteArray& bytes) {
   unsigned sum = 0;
   for (const char b : bytes) sum += static_cast<std::uint8_t>(b);
@@ -177,6 +182,7 @@ void FrameConsole::sessionStarted() {
 
 void FrameConsole::programOpened(WireClock::time_point at, LineSender& line) {
   const std::lock_guard lock(mutex_);
+  ++opensHeard_;
   greetedAt_.reset();
   greetedOpen_ = line_ != nullptr ? line_->programOpens() : 0;
   if (!options_.linkUnit) return;

@@ -110,6 +110,9 @@ class FrameConsole final : public LineDevice {
   QByteArray receivedBytes() const;  // every byte from the program, in order
   int discardedBytes() const;        // bytes that belonged to no frame
   int greetings() const;             // "!" sent (or its fault played in its place)
+  // The program's opens the line has told of: what is sent after one reaches that session (what
+  // was queued before the program's open is dropped with the old session).
+  int opensHeard() const;
 
   // Frame building, for the tests as for the device.
   static std::uint8_t checksum(const QByteArray& bytes);
@@ -146,6 +149,7 @@ class FrameConsole final : public LineDevice {
   QByteArray partial_;  // bytes of a frame still coming
   int discarded_ = 0;
   int greetings_ = 0;
+  int opensHeard_ = 0;
   int greetedOpen_ = 0;                             // the open of the last "!"
   std::optional<WireClock::time_point> greetedAt_;  // ... and when it went out
 };
