@@ -655,6 +655,8 @@ TEST_F(SystemsTreeTest, PopupItemsStandForTheWindowsActions) {
   EXPECT_EQ(find<QAction>("N4")->text(), QStringLiteral("Контроль ПУ\tF5"));
   EXPECT_TRUE(find<QAction>("N4")->isEnabled());
   EXPECT_FALSE(find<QAction>("N5")->isEnabled());
+  EXPECT_EQ(find<QAction>("N5")->text(),
+            QStringLiteral("Откл.звук ПУ\tF6"));  // disabled, still shown
   EXPECT_TRUE(find<QAction>("N14")->isEnabled());
   EXPECT_TRUE(find<QAction>("N4")->shortcut().isEmpty());  // the action itself takes the key
   find<QAction>("N4")->trigger();
