@@ -41,9 +41,12 @@ std::optional<int> parseSystemAddress(const QString& entered) {
   return address;
 }
 
-std::uint8_t linkUnitDestination(int unit) {
-  return static_cast<std::uint8_t>(unit == kFirstLinkUnit ? kFirstLinkUnitAddress
-                                                          : unit + kFirstLinkUnitAddress);
+std::optional<std::uint8_t> linkUnitDestination(int unit) {
+  if (unit == kFirstLinkUnit) return static_cast<std::uint8_t>(kFirstLinkUnitAddress);
+  if (unit < kFirstLinkUnit || unit + kFirstLinkUnitAddress > kLastLinkUnitAddress) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint8_t>(unit + kFirstLinkUnitAddress);
 }
 
 QString systemName(const QString& configPath) { return cp1251::toUpper(baseNameOf(configPath)); }

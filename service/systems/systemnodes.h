@@ -32,8 +32,9 @@ inline constexpr std::uint8_t kConsoleOffArg = 0x80;
 // 32 to 36; nothing for any other text.
 std::optional<int> parseSystemAddress(const QString& entered);
 
-// Bus address of link unit n as the address field holds it: 32 for unit 1, else n + 32.
-std::uint8_t linkUnitDestination(int unit);
+// Bus address of link unit n as the address field holds it: 32 for unit 1, else n + 32; nothing
+// for unit 5 and any other that has no address of its own (n + 32 would be a console's address).
+std::optional<std::uint8_t> linkUnitDestination(int unit);
 
 // NAME: the configuration file's name without folder and extension, in capitals by the code
 // page's rules (Cyrillic included).

@@ -91,6 +91,8 @@ class CommandPages : public QWidget {
   // A change of mode emptied the queue of `count` commands: said in the warning field until the
   // next command is accepted (nothing when there were none).
   void showDroppedCommands(int count);
+  // Said in the warning field until the next command goes into the queue.
+  void showCommandWarning(const QString& text);
 
   // Handlers.
   void ControlPUExecute() { runCommand(CommandId::ControlPU); }
@@ -139,8 +141,6 @@ class CommandPages : public QWidget {
   // BitBtn9 runs OtladOn or OtladOff, with that command's caption.
   void bindDebugButton(bool debugOn);
   void showQueueFull(bool full);
-  // Said in the warning field until the next command goes into the queue.
-  void showCommandWarning(const QString& text);
   // A command shortcut that a control of the window would take for itself (Shift+Ins in Edit1).
   QAction* commandForKey(const QKeyEvent& key) const;
 

@@ -339,6 +339,8 @@ void TForm1::stopPolling() { Timer2->stop(); }
 
 void TForm1::startPolling() { Timer2->start(); }
 
+void TForm1::showCommandWarning(const QString& text) { pages_->showCommandWarning(text); }
+
 void TForm1::CommPort1TriggerAvail(int count) { protocol_->CommPort1TriggerAvail(count); }
 
 void TForm1::Timer2Timer() { protocol_->Timer2Timer(); }

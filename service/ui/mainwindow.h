@@ -123,6 +123,7 @@ class TForm1 : public QMainWindow,
     return protocol_->QueueCommand(dest, code, arg1, arg2);
   }
   void showCommandText(const QString& text) override { setCommandText(text); }
+  void showCommandWarning(const QString& text) override;
   void stopPolling() override;
   void startPolling() override;
 

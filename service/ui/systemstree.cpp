@@ -16,6 +16,7 @@
 #include "common/inifile.h"
 #include "common/services.h"
 #include "common/widgets/actions.h"
+#include "service/commands/servicecommands.h"
 #include "service/settings/servicefiles.h"
 #include "service/systems/oldconfig.h"
 #include "service/ui/addressbox.h"
@@ -467,10 +468,21 @@ void SystemsTree::NewSystemExecute() {
   setImage(system, kSystemImage);
   buildLines(system, lines);
 
-  host_.showCommandText(kConsoleOnText);
-  host_.queueCommand(linkUnitDestination(address_.LinkUnit()), kConsoleSwitchCode, kConsoleOnArg,
-                     static_cast<std::uint8_t>(*address));
+  switchConsole(kConsoleOnText, kConsoleOnArg, *address);
   SaveSystemsFile();
+}
+
+// The console on or off through the selected link unit; a unit without a bus address of its own
+// sends nothing (its frame would reach the console at that address) and the red line says why.
+void SystemsTree::switchConsole(const QString& text, std::uint8_t arg, int address) {
+  const int unit = address_.LinkUnit();
+  const std::optional<std::uint8_t> dest = linkUnitDestination(unit);
+  if (!dest) {
+    host_.showCommandWarning(kNoLinkUnitAddressWarning.arg(unit));
+    return;
+  }
+  host_.showCommandText(text);
+  host_.queueCommand(*dest, kConsoleSwitchCode, arg, static_cast<std::uint8_t>(address));
 }
 
 void SystemsTree::DelSystemExecute() {
@@ -484,9 +496,7 @@ void SystemsTree::DelSystemExecute() {
   host_.settingsFile().DeleteKey(settings::kAddress, systemKeyOf(text));
   // A node from the file whose address no console can have switches nothing off.
   if (address >= 0 && address <= kMaxSystemAddress) {
-    host_.showCommandText(kConsoleOffText);
-    host_.queueCommand(linkUnitDestination(address_.LinkUnit()), kConsoleSwitchCode, kConsoleOffArg,
-                       static_cast<std::uint8_t>(address));
+    switchConsole(kConsoleOffText, kConsoleOffArg, address);
   }
   delete system;
   SaveSystemsFile();

@@ -39,8 +39,9 @@ class SystemsTreeHost {
   // QueueCommand of the protocol.
   virtual bool queueCommand(std::uint8_t dest, std::uint8_t code, std::uint8_t arg1,
                             std::uint8_t arg2) = 0;
-  virtual void showCommandText(const QString& text) = 0;  // Panel13
-  virtual void stopPolling() = 0;                         // Timer2
+  virtual void showCommandText(const QString& text) = 0;     // Panel13
+  virtual void showCommandWarning(const QString& text) = 0;  // the red line, Panel17
+  virtual void stopPolling() = 0;                            // Timer2
   virtual void startPolling() = 0;
 };
 
@@ -113,6 +114,7 @@ class SystemsTree : public QWidget, public DetectorIcons {
 
  private:
   void showPopup3(std::initializer_list<const char*> items);
+  void switchConsole(const QString& text, std::uint8_t arg, int address);
 
   QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const QString& text, int image);
   void addNodes(QTreeWidgetItem* parent, const SystemsNode& node, int level);

@@ -442,6 +442,38 @@ TEST_F(SystemsTreeTest, RemovalSwitchesTheConsoleOffAndForgetsTheSystem) {
   EXPECT_EQ(readBytes(systemsPath()), crlf(QStringLiteral("АДС 2\n\tГ\n")));
 }
 
+// Under link unit 5, which has no bus address, registration and removal switch no console (the
+// frame would reach the console at 37) and say so on the red line; the rest is done as under
+// any other unit.
+TEST_F(SystemsTreeTest, UnderLinkUnitFiveNoConsoleIsSwitchedOnOrOff) {
+  writeSystems(QStringLiteral("АДС 5\n\tГ\n\t\tА17:X\n"));
+  writeConfig(QStringLiteral("a.cnf"), currentConfig(7));
+  open();
+  const QString warning = QStringLiteral("КОМАНДА НЕ ПРИНЯТА: АДС №5 БЕЗ АДРЕСА");
+  const QString commandBefore = commandText();
+
+  select(node({QStringLiteral("АДС 5"), QStringLiteral("Г")}));
+  fakeDialogs().openAnswers.push_back(objects() + QStringLiteral("/a.cnf"));
+  fakeDialogs().inputAnswers = {QStringLiteral("7")};
+  find<QAction>("NewSystem")->trigger();
+  EXPECT_TRUE(queued().empty());
+  EXPECT_EQ(find<QLabel>("Panel17")->text(), warning);
+  EXPECT_EQ(commandText(), commandBefore);
+  EXPECT_EQ(node({QStringLiteral("АДС 5"), QStringLiteral("Г")})->child(0)->text(0),
+            QStringLiteral("А07:A"));
+  EXPECT_EQ(settingsKey(QStringLiteral("А07")), objects() + QStringLiteral("/a.cnf"));
+
+  find<QLabel>("Panel17")->clear();
+  select(node({QStringLiteral("АДС 5"), QStringLiteral("Г"), QStringLiteral("А17:X")}));
+  find<QAction>("DelSystem")->trigger();
+  EXPECT_TRUE(queued().empty());
+  EXPECT_EQ(find<QLabel>("Panel17")->text(), warning);
+  const QTreeWidgetItem* group = node({QStringLiteral("АДС 5"), QStringLiteral("Г")});
+  ASSERT_EQ(group->childCount(), 1);
+  EXPECT_EQ(group->child(0)->text(0), QStringLiteral("А07:A"));
+  EXPECT_TRUE(fakeDialogs().messages.empty());
+}
+
 TEST_F(SystemsTreeTest, TheLocalOpeningReplacesTheTreeAndTouchesNothingElse) {
   writeSettings(QString(), 1);
   const QString path =
