@@ -219,6 +219,12 @@ QString detectorTypeText(DetectorType type) {
   return {};
 }
 
+QStringList detectorTypeTexts() {
+  QStringList texts;
+  for (int code = 0; code <= 7; ++code) texts << detectorTypeText(static_cast<DetectorType>(code));
+  return texts;
+}
+
 std::optional<DetectorType> detectorTypeFromCode(int code) {
   if (!inRange(code, 0, 7)) return std::nullopt;
   return static_cast<DetectorType>(code);

@@ -15,6 +15,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -157,6 +158,7 @@ enum class DetectorType : std::uint8_t {
 DetectorType detectorTypeFromText(const QString& text);
 std::optional<DetectorType> detectorTypeFromCode(int code);  // 0 to 7
 QString detectorTypeText(DetectorType type);                 // empty for a value outside the enum
+QStringList detectorTypeTexts();                             // every type's text, by code
 
 // ---- Detector state, the value of "СОСТОЯНИЕ".
 

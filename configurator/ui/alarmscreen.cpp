@@ -1,11 +1,11 @@
 #include "configurator/ui/alarmscreen.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QToolButton>
@@ -24,23 +24,20 @@
 namespace kalvo {
 namespace {
 
-// The detector grid's column widths: the layout's widths, widened where this font would cut a
-// heading or a value the column holds (every type, a 12-letter zone name as typed, "ВЫКЛ").
-// The message column takes what is left (FitMessageColumn).
-std::array<int, 5> detectorColumnWidths(const QFontMetrics& metrics) {
-  constexpr int kPad = 12;  // the cell's margins and its grid line
-  const auto fit = [&metrics](int width, const QStringList& texts) {
-    for (const QString& text : texts)
-      width = std::max(width, metrics.horizontalAdvance(text) + kPad);
-    return width;
+// The detector grid's columns: the layout's widths, widened where this font would cut a heading
+// or a value the column holds (the last detector's address, every type, a zone name as long as the
+// console keeps, "ВЫКЛ"). The message column takes what is left (FitMessageColumn).
+void setDetectorColumnWidths(StringGrid& grid) {
+  const int zoneWidth = capitalsWidth(grid.fontMetrics(), kMaxZoneNameLength);
+  const std::array<int, 5> widths = {
+      std::max(57, grid.widthToHold(
+                       0, {DetectorId::make(kPanelCount, kMaxLines, kDetectorsPerLine)->text()})),
+      std::max(64, grid.widthToHold(1, detectorTypeTexts())),
+      std::max(102, grid.widthToHold(2, {}, zoneWidth)),
+      176,
+      std::max(42, grid.widthToHold(4, {kStateOnText, kStateOffText})),
   };
-  QStringList types{QStringLiteral("      ТИП")};
-  for (int code = 0; code <= 7; ++code) {
-    if (const auto type = detectorTypeFromCode(code)) types << detectorTypeText(*type);
-  }
-  return {fit(57, {QStringLiteral(" АДРЕС"), QStringLiteral("И81-60")}), fit(64, types),
-          std::max(fit(102, {QStringLiteral("     ЗОНА")}), capitalsWidth(metrics, 12) + kPad), 176,
-          fit(42, {QStringLiteral(" СОСТ."), kStateOnText, kStateOffText})};
+  for (int col = 0; col < 5; ++col) grid.setColWidths(col, widths[static_cast<std::size_t>(col)]);
 }
 
 struct DeviceRow {
@@ -144,14 +141,11 @@ AlarmScreen::AlarmScreen(ConfigState& state, ScreenHost& host, QWidget* parent)
   const std::array<const char*, 5> heads = {" АДРЕС", "      ТИП", "     ЗОНА",
                                             "               СООБЩЕНИЕ", " СОСТ."};
   for (int col = 0; col < 5; ++col) StringGrid2->setCells(col, 0, QString::fromUtf8(heads[col]));
-  const std::array<int, 5> widths = detectorColumnWidths(StringGrid2->fontMetrics());
-  for (int col = 0; col < 5; ++col) StringGrid2->setColWidths(col, widths[col]);
+  setDetectorColumnWidths(*StringGrid2);
   StringGrid2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   StringGrid2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   StringGrid2->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  connect(StringGrid2, &QAbstractItemView::doubleClicked, this,
-          guard(this, [this] { StringGrid2DblClick(); }));
-  StringGrid2->installEventFilter(this);
+  openRowsWith(StringGrid2, this, [this] { StringGrid2DblClick(); });
   auto* details = new QVBoxLayout(GroupBox3);
   details->addWidget(StringGrid2);
   GroupBox3->installEventFilter(this);
@@ -302,18 +296,7 @@ void AlarmScreen::StringGrid2DblClick() {
   host_.ShowElementDialog(id);
 }
 
-bool AlarmScreen::StringGrid2KeyDown(const QKeyEvent& event) {
-  if (event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter) return false;
-  StringGrid2DblClick();
-  return true;
-}
-
 bool AlarmScreen::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == StringGrid2 && event->type() == QEvent::KeyPress) {
-    bool used = false;
-    guarded(this, [&] { used = StringGrid2KeyDown(*static_cast<QKeyEvent*>(event)); });
-    if (used) return true;
-  }
   if (watched == GroupBox3 && event->type() == QEvent::Resize) emit detectorBoxResized();
   return QWidget::eventFilter(watched, event);
 }

@@ -10,7 +10,6 @@
 
 class QComboBox;
 class QGroupBox;
-class QKeyEvent;
 
 namespace kalvo {
 
@@ -80,9 +79,9 @@ class AlarmScreen : public ConfigScreen {
   // once an edit changes a cell (StringGrid::cellEdited), not at each key.
   void StringGrid1KeyPress(QChar& key);
 
-  // The detector grid opens the element dialog on the detector of the current row.
+  // The detector grid opens the element dialog on the detector of the current row (a double-click
+  // or Enter).
   void StringGrid2DblClick();
-  bool StringGrid2KeyDown(const QKeyEvent& event);  // Enter; true when used
 
  signals:
   // The detector box changed its size: the window fits the message column (FormCanResize).

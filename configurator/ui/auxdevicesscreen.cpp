@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <vector>
 
 #include "complex/configstate.h"
 #include "complex/outputs.h"
@@ -32,6 +33,7 @@ QString unitGroupName(int unit) {
 AuxDevicesScreen::AuxDevicesScreen(ConfigState& state, RelayBoxes& boxes, QWidget* parent)
     : ConfigScreen("AuxDevicesScreen", state, parent), boxes_(boxes) {
   auto* unitRow = new QHBoxLayout;
+  std::vector<QGroupBox*> units;
   for (int unit = 1; unit <= kRelayUnitCount; ++unit) {
     QStringList names;
     QStringList captions;
@@ -44,9 +46,9 @@ AuxDevicesScreen::AuxDevicesScreen(ConfigState& state, RelayBoxes& boxes, QWidge
     std::copy(group.boxes.begin(), group.boxes.end(),
               unitRelays_[static_cast<std::size_t>(unit - 1)].begin());
     unitRow->addWidget(group.box);
-    units_[static_cast<std::size_t>(unit - 1)] = group.box;
+    units.push_back(group.box);
   }
-  RelayBoxes::AlignWidths({units_.begin(), units_.end()});
+  RelayBoxes::AlignWidths(units);
   unitRow->addStretch(1);
 
   GroupBox17 = new QGroupBox(QStringLiteral("БКА"), this);

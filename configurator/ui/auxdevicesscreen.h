@@ -36,7 +36,6 @@ class AuxDevicesScreen : public ConfigScreen {
 
   QGroupBox* GroupBox17 = nullptr;  // "БКА": the module slots
   RelayBoxes& boxes_;
-  std::array<QGroupBox*, kRelayUnitCount> units_{};
   std::array<std::array<QCheckBox*, kRelaysPerUnit>, kRelayUnitCount> unitRelays_{};
   std::array<QCheckBox*, kModuleSlotCount> modules_{};
 };

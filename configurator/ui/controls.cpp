@@ -42,10 +42,18 @@ QComboBox* makeListBox(QWidget* parent, const QString& name, int characters) {
   box->setEditable(false);
   box->setMaxVisibleItems(16);
   box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  if (characters > 0) {
-    box->setMinimumWidth(comboWidthFor(box, capitalsWidth(box->fontMetrics(), characters)));
-  }
+  if (characters > 0) holdCharacters(box, characters);
   return box;
+}
+
+void holdWidest(QComboBox* box, const QStringList& texts) {
+  int width = 0;
+  for (const QString& text : texts) width = std::max(width, comboWidthFor(box, text));
+  box->setMinimumWidth(width);
+}
+
+void holdCharacters(QComboBox* box, int characters) {
+  box->setMinimumWidth(comboWidthFor(box, capitalsWidth(box->fontMetrics(), characters)));
 }
 
 int comboWidthFor(const QComboBox* box, int textWidth) {

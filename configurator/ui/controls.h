@@ -53,6 +53,10 @@ int comboWidthFor(const QComboBox* box, const QString& text);
 // The width of `count` upper-case Cyrillic letters of average width: the room that so many
 // characters of a name or a message take.
 int capitalsWidth(const QFontMetrics& metrics, int count);
+// Makes a box at least wide enough for the widest of `texts`, whatever entries it holds now.
+void holdWidest(QComboBox* box, const QStringList& texts);
+// Makes a box at least wide enough for `characters` of a name or message.
+void holdCharacters(QComboBox* box, int characters);
 // Replaces a box's entries and selects entry `index` (-1 for none), raising no change signal.
 void refillBox(QComboBox* box, const QStringList& items, int index);
 

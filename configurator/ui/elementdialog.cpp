@@ -62,18 +62,6 @@ QComboBox* listBox(QWidget* parent, const char* name) {
   return box;
 }
 
-// Wide enough for the widest of `texts`, whatever entries the box holds now.
-void holdWidest(QComboBox* box, const QStringList& texts) {
-  int width = 0;
-  for (const QString& text : texts) width = std::max(width, comboWidthFor(box, text));
-  box->setMinimumWidth(width);
-}
-
-// Wide enough for `characters` of a name or message.
-void holdCharacters(QComboBox* box, int characters) {
-  box->setMinimumWidth(comboWidthFor(box, capitalsWidth(box->fontMetrics(), characters)));
-}
-
 void fillList(QComboBox* box, const QStringList& items) {
   const QSignalBlocker blocker(box);
   box->clear();

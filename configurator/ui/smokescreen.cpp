@@ -105,7 +105,7 @@ SmokeScreen::SmokeScreen(ConfigState& state, ScreenHost& host, QWidget* parent)
   GroupBox30 = new QGroupBox(this);
   GroupBox30->setObjectName(QStringLiteral("GroupBox30"));
   GroupBox30->hide();
-  ComboBox137 = makeListBox(GroupBox30, QStringLiteral("ComboBox137"), 16);
+  ComboBox137 = makeListBox(GroupBox30, QStringLiteral("ComboBox137"), kMaxZoneNameLength);
   ComboBox138 = makeListBox(GroupBox30, QStringLiteral("ComboBox138"), 5);
   ComboBox139 = makeListBox(GroupBox30, QStringLiteral("ComboBox139"), 2);
   ComboBox139->setEnabled(false);

@@ -145,16 +145,31 @@ void StringGrid::setCells(int col, int row, const QString& text) {
   cellItem(col, row)->setText(text);
 }
 
+int StringGrid::widthToHold(int col, const QStringList& texts, int textWidth) const {
+  for (const QString& text : texts)
+    textWidth = std::max(textWidth, fontMetrics().horizontalAdvance(text));
+  // A cell's text keeps the focus frame's margin and a pixel each side; the grid line takes one.
+  const int room = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 1;
+  return std::max(headingWidth(col), textWidth + room);
+}
+
+int StringGrid::headingWidth(int col) const {
+  const QTableWidgetItem* head = horizontalHeaderItem(col);
+  if (head == nullptr) return 0;
+  const QHeaderView* header = horizontalHeader();
+  // The header's margin and a pixel each side of the text; the section's line takes one.
+  const int room =
+      2 * (header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 1) + 1;
+  return header->fontMetrics().horizontalAdvance(head->data(kHeadingRole).toString()) + room;
+}
+
 // The headings are padded with leading blanks to sit in the middle of their columns; a column too
 // narrow for the padded text shows the heading without its padding rather than cut.
 void StringGrid::fitHeading(int col) {
   QTableWidgetItem* head = horizontalHeaderItem(col);
   if (head == nullptr) return;
   const QString text = head->data(kHeadingRole).toString();
-  const QHeaderView* header = horizontalHeader();
-  const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-  const bool fits = header->fontMetrics().horizontalAdvance(text) + margin <= columnWidth(col);
-  head->setText(fits ? text : text.trimmed());
+  head->setText(headingWidth(col) <= columnWidth(col) ? text : text.trimmed());
 }
 
 QTableWidgetItem* StringGrid::cellItem(int col, int row) {

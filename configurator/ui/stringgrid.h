@@ -25,6 +25,9 @@ class StringGrid : public QTableWidget {
   void setColCount(int cols);
   int ColWidths(int col) const { return columnWidth(col); }
   void setColWidths(int col, int width) { setColumnWidth(col, width); }
+  // The width at which column `col` shows its heading with its padding, each of `texts` and a
+  // text `textWidth` pixels wide whole.
+  int widthToHold(int col, const QStringList& texts, int textWidth = 0) const;
 
   // The current cell: Row() 0 when there is none.
   int Row() const { return currentRow() + 1; }
@@ -64,6 +67,7 @@ class StringGrid : public QTableWidget {
  private:
   QTableWidgetItem* cellItem(int col, int row);
   void updateFlags();
+  int headingWidth(int col) const;  // the heading with its padding
   void fitHeading(int col);
 
   int fixedCols_ = 0;

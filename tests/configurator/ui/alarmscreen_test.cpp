@@ -303,11 +303,12 @@ TEST_F(AlarmScreenTest, DetectorGridColumnsHoldWhatTheyShow) {
                                "КОНТАКТ", "ТЕХНОЛОГ", "ШЛЕЙФ",  "БКА"};
   for (int n = 1; n <= 8; ++n) {
     rows += "[И01-0" + std::to_string(n) + "]\nТИП=" + types[n - 1] +
-            "\nЗОНА=ЩИТОВАЯ ШКАФ\nТЕКСТ=ШКАФ УПРАВЛЕНИЯ 0001\nСОСТОЯНИЕ=" +
+            "\nЗОНА=МАШИННЫЙ ЗАЛ ЩИТ\nТЕКСТ=ШКАФ УПРАВЛЕНИЯ 0001\nСОСТОЯНИЕ=" +
             (n % 2 == 0 ? "ВКЛ" : "ВЫКЛ") + "\n";
   }
   writeBytes(table(0), cp1251Lines(rows.c_str()));
-  open("[ПРИБОРЫ]\nПУ-П=-8\n[ЗОНА]\n1=ЩИТОВАЯ ШКАФ\n");
+  // A zone name as long as the console keeps them (a read brings such names).
+  open("[ПРИБОРЫ]\nПУ-П=-8\n[ЗОНА]\n1=МАШИННЫЙ ЗАЛ ЩИТ\n");
   form.resize(1296, 800);
   form.show();
   QCoreApplication::processEvents();

@@ -8,6 +8,7 @@
 
 #include "configurator/ui/controls.h"
 #include "configurator/ui/stringgrid.h"
+#include "tests/support/fakeservices.h"
 
 namespace kalvo {
 namespace {
@@ -60,6 +61,47 @@ TEST(StringGridTest, PaddedHeadingDropsItsPaddingInANarrowColumn) {
   grid.setColWidths(0, bare);
   grid.setCells(0, 0, heading);
   EXPECT_EQ(grid.horizontalHeaderItem(0)->text(), QStringLiteral("СООБЩЕНИЕ"));
+}
+
+// A list's rows open their editor on a double-click and on Enter from either key, with any
+// modifier; other keys stay the grid's. An editor that fails is reported.
+TEST(StringGridTest, RowsOpenOnDoubleClickAndEnter) {
+  QWidget owner;
+  auto* grid = new StringGrid(2, 4, &owner);
+  int opened = 0;
+  bool fail = false;
+  openRowsWith(grid, &owner, [&] {
+    if (fail) throw std::runtime_error("no editor");
+    ++opened;
+  });
+  grid->setCurrentCell(1, 2);
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int opens;
+  } cases[] = {{Qt::Key_Return, Qt::NoModifier, 1},
+               {Qt::Key_Enter, Qt::KeypadModifier, 1},
+               {Qt::Key_Return, Qt::ShiftModifier | Qt::ControlModifier, 1},
+               {Qt::Key_Down, Qt::NoModifier, 0},
+               {Qt::Key_A, Qt::NoModifier, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    opened = 0;
+    QTest::keyClick(grid, c.key, c.modifiers);
+    EXPECT_EQ(opened, c.opens);
+  }
+  opened = 0;
+  emit grid->doubleClicked(grid->model()->index(1, 1));
+  EXPECT_EQ(opened, 1);
+
+  test::fakeDialogs().reset();
+  fail = true;
+  grid->setCurrentCell(1, 1);
+  QTest::keyClick(grid, Qt::Key_Return);
+  ASSERT_EQ(test::fakeDialogs().messages.size(), 1u);
+  EXPECT_EQ(test::fakeDialogs().messages.front().text, QStringLiteral("no editor"));
+  emit grid->doubleClicked(grid->model()->index(0, 1));
+  EXPECT_EQ(test::fakeDialogs().messages.size(), 2u);
 }
 
 TEST(StringGridTest, FixedColumnAndEditingFlags) {
