@@ -13,6 +13,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "common/errors.h"
@@ -671,8 +672,7 @@ void makeLink(const QString& target, const QString& link) {
 
 // One write within a batch or a replacement, written at its commit.
 template <class Scope>
-void writeWithin(const QString& path) {
-  IniFile ini(path);
+void writeWithin(IniFile& ini) {
   Scope scope(ini);
   ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("1"));
   scope.commit();
@@ -680,7 +680,8 @@ void writeWithin(const QString& path) {
 
 // What stands at a file's name decides where a write goes: through links to the final file (made
 // when missing, in a folder that exists), or nowhere, refused at once with nothing on disk
-// changed. Every way of writing the file goes the same way.
+// changed. Every way of writing the file goes the same way, also when the file was a plain one as
+// its document was read and the link or the pipe was put in its place afterwards.
 TEST(IniFileInPlace, WritesThroughLinksAndRefusesWhatCannotBeWritten) {
   const QByteArray old = cp1251Lines("[S]\nK=0\n");
   const struct Stand {
@@ -737,46 +738,64 @@ TEST(IniFileInPlace, WritesThroughLinksAndRefusesWhatCannotBeWritten) {
   };
   const struct Way {
     const char* name;
-    std::function<void(const QString& path)> write;
-    QByteArray result;  // what the written file holds after it
+    std::function<void(IniFile& ini)> write;  // null: a way that binds no document
+    QByteArray result;                        // what the written file holds after it
   } ways[] = {
       {"write",
-       [](const QString& path) {
-         IniFile ini(path);
+       [](IniFile& ini) {
          ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("1"));
        },
        cp1251Lines("[S]\nK=1\n")},
       {"batch", writeWithin<IniFile::Batch>, cp1251Lines("[S]\nK=1\n")},
       {"replacement", writeWithin<IniFile::Replacement>, cp1251Lines("[S]\nK=1\n")},
-      {"create empty", [](const QString& path) { IniFile::CreateEmpty(path); }, QByteArray()},
+      {"create empty", nullptr, QByteArray()},
   };
   const mode_t mask = ::umask(0);
   ::umask(mask);
   const QByteArray newFile = "file " + QByteArray::number(0666 & ~mask, 8) + ": ";
-  for (const Stand& stand : stands) {
-    for (const Way& way : ways) {
-      const std::string name = std::string(way.name) + " on " + stand.name;
-      SCOPED_TRACE(name);
-      TempFolder dir;
-      const QString path = dir.file(QStringLiteral("tower.cnf"));
-      stand.make(dir.path());
-      auto expected = folderState(dir.path());
-      QString error;
-      {
-        const Watchdog watchdog(name);
-        try {
-          way.write(path);
-        } catch (const FileWriteError& e) {
-          error = e.message();
+  for (const bool afterRead : {false, true}) {
+    for (const Stand& stand : stands) {
+      for (const Way& way : ways) {
+        if (afterRead && !way.write) continue;
+        const std::string name = std::string(way.name) + " on " + stand.name +
+                                 (afterRead ? " put there after a read" : "");
+        SCOPED_TRACE(name);
+        TempFolder dir;
+        const QString path = dir.file(QStringLiteral("tower.cnf"));
+        std::optional<IniFile> bound;
+        if (afterRead) {
+          writeBytes(path, old);
+          bound.emplace(path);
+          EXPECT_EQ(bound->ReadString(QStringLiteral("S"), QStringLiteral("K"), {}),
+                    QStringLiteral("0"));
+          ASSERT_TRUE(QFile::remove(path));
         }
+        stand.make(dir.path());
+        auto expected = folderState(dir.path());
+        QString error;
+        {
+          const Watchdog watchdog(name);
+          try {
+            if (!way.write) {
+              IniFile::CreateEmpty(path);
+            } else if (bound) {
+              way.write(*bound);
+            } else {
+              IniFile ini(path);
+              way.write(ini);
+            }
+          } catch (const FileWriteError& e) {
+            error = e.message();
+          }
+        }
+        if (stand.written != nullptr) {
+          EXPECT_EQ(error, QString());
+          expected[QString::fromLatin1(stand.written)] = newFile + way.result;
+        } else {
+          EXPECT_EQ(error, QStringLiteral("Unable to write to ") + path);
+        }
+        EXPECT_EQ(folderState(dir.path()), expected);
       }
-      if (stand.written != nullptr) {
-        EXPECT_EQ(error, QString());
-        expected[QString::fromLatin1(stand.written)] = newFile + way.result;
-      } else {
-        EXPECT_EQ(error, QStringLiteral("Unable to write to ") + path);
-      }
-      EXPECT_EQ(folderState(dir.path()), expected);
     }
   }
 }
