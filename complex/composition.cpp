@@ -1,6 +1,7 @@
 #include "complex/composition.h"
 
 #include "common/inifile.h"
+#include "complex/configkeys.h"
 
 namespace kalvo {
 

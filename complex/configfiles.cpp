@@ -7,6 +7,7 @@
 #include "common/inifile.h"
 #include "common/paths.h"
 #include "common/textcodec.h"
+#include "complex/configkeys.h"
 #include "complex/valueforms.h"
 
 namespace kalvo {

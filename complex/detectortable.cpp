@@ -5,6 +5,7 @@
 
 #include "common/errors.h"
 #include "common/inifile.h"
+#include "complex/configkeys.h"
 #include "complex/configstate.h"
 #include "complex/valueforms.h"
 

@@ -2,6 +2,7 @@
 
 #include "common/inifile.h"
 #include "complex/configfiles.h"
+#include "complex/configkeys.h"
 #include "complex/scenariozone.h"
 
 namespace kalvo {

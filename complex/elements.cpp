@@ -4,6 +4,7 @@
 
 #include "common/errors.h"
 #include "common/inifile.h"
+#include "complex/configkeys.h"
 
 namespace kalvo {
 namespace {

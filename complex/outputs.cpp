@@ -2,6 +2,7 @@
 
 #include "common/inifile.h"
 #include "complex/composition.h"
+#include "complex/configkeys.h"
 #include "complex/elements.h"
 
 namespace kalvo {

@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "common/inifile.h"
 #include "complex/configfiles.h"
+#include "complex/configkeys.h"
 #include "complex/scenariozone.h"
 
 namespace kalvo {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "complex/configkeys.h"
 #include "complex/valueforms.h"
 
 namespace kalvo {

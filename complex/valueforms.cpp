@@ -3,6 +3,7 @@
 #include <array>
 #include <iterator>
 
+#include "complex/configkeys.h"
 #include "complex/formtext.h"
 
 namespace kalvo {

@@ -20,7 +20,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "complex/configkeys.h"
 #include "complex/sizes.h"
 
 namespace kalvo {

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "complex/configkeys.h"
 #include "configurator/image/configimage.h"
 #include "configurator/image/imagerecords.h"
 

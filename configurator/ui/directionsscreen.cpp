@@ -14,6 +14,7 @@
 #include "common/guard.h"
 #include "common/services.h"
 #include "complex/composition.h"
+#include "complex/configkeys.h"
 #include "complex/configstate.h"
 #include "configurator/ui/controls.h"
 #include "configurator/ui/screenhost.h"

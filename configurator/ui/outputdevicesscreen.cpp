@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "complex/configkeys.h"
 #include "complex/configstate.h"
 #include "complex/outputs.h"
 #include "configurator/ui/relayboxes.h"

@@ -1,6 +1,7 @@
 #include "service/systems/oldconfig.h"
 
 #include "common/inifile.h"
+#include "complex/configkeys.h"
 #include "complex/valueforms.h"
 
 namespace kalvo::service {

@@ -8,6 +8,7 @@
 #include "common/textcodec.h"
 #include "complex/composition.h"
 #include "complex/configfiles.h"
+#include "complex/configkeys.h"
 #include "service/settings/servicefiles.h"
 #include "service/systems/oldconfig.h"
 #include "service/systems/systemsfile.h"

@@ -16,6 +16,7 @@
 #include "common/inifile.h"
 #include "common/services.h"
 #include "common/widgets/actions.h"
+#include "complex/configkeys.h"
 #include "service/commands/servicecommands.h"
 #include "service/settings/servicefiles.h"
 #include "service/systems/oldconfig.h"

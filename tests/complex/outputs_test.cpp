@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/inifile.h"
+#include "complex/configkeys.h"
 #include "complex/elements.h"
 #include "complex/outputs.h"
 #include "tests/support/testfiles.h"

@@ -1,4 +1,5 @@
 #include "complex/valueforms.h"
+#include "complex/configkeys.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "complex/configkeys.h"
 #include "complex/valueforms.h"
 
 namespace kalvo {

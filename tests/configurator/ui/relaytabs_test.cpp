@@ -12,6 +12,7 @@
 
 #include "common/inifile.h"
 #include "common/widgets/radiogroup.h"
+#include "complex/configkeys.h"
 #include "complex/outputs.h"
 #include "configurator/ui/controls.h"
 #include "configurator/ui/elementdialog.h"

@@ -1,4 +1,5 @@
 #include "service/systems/systemnodes.h"
+#include "complex/configkeys.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -13,6 +13,7 @@
 
 #include "common/paths.h"
 #include "common/textcodec.h"
+#include "complex/configkeys.h"
 #include "complex/valueforms.h"
 
 // The check runs for every input of the image fuzzer, so a file is taken apart as views into its
