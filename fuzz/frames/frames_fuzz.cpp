@@ -315,7 +315,7 @@ void CheckingView::setDebugData(std::optional<DebugData> d) {
 }
 
 void CheckingView::frameReceived(const ReceivedFrame& frame) {
-  check(frame.length == 7 || frame.length == 15, "a frame of a length that was not awaited");
+  check(frame.length >= 7 && frame.length <= 15, "a frame of a length that was not awaited");
   const Bytes bytes(frame.bytes.begin(), frame.bytes.begin() + frame.length);
   const ReplyKind kind = run_.protocol.CurrentReplyKind();
   check(kind != ReplyKind::LinkAck, "a link unit's acknowledgement handed on as a frame");
@@ -333,7 +333,11 @@ void CheckingView::frameReceived(const ReceivedFrame& frame) {
     check(onTheLine, "a frame handed on that did not come on the line as one run");
   }
   if (kind == ReplyKind::Reply && !caused) {
-    check(static_cast<int>(bytes.size()) == run_.port.Tag(), "a reply of another length");
+    // The awaited length, or the shorter one that the reply's header announces.
+    const int size = static_cast<int>(bytes.size());
+    const int announced = 7 + (bytes[5] == 0 ? 0 : bytes[5] + 1);
+    check(size == run_.port.Tag() || (size == announced && announced < run_.port.Tag()),
+          "a reply of another length");
     const std::size_t n = bytes[5];
     if (n != 0) {
       check(n + 8 <= bytes.size(), "a reply whose block does not fit");

@@ -135,8 +135,12 @@ bool ConsoleProtocol::awaitReply(ReplyKind kind, int count, milliseconds timeout
   waitDone_ = false;
   waitFailed_ = false;
   replyKind_ = kind;
+  replyHead_.clear();
   port_.setTag(count);
   const bool ended = runWait(timeout, WaitUse::Reply);
+  // What came of a reply that never became whole is looked through for events with what follows.
+  partial_.insert(partial_.end(), replyHead_.begin(), replyHead_.end());
+  replyHead_.clear();
   // Answered or not, nothing is awaited any more: what comes now is the consoles' events.
   endExchange();
   return ended && !waitFailed_;
@@ -196,8 +200,7 @@ void ConsoleProtocol::CommPort1TriggerAvail(int count) {
   const int expected = port_.Tag();
   if (replyKind_ == ReplyKind::Event && expected == kFrameSize) {
     takeEventFrames();
-  } else if (replyKind_ != ReplyKind::Event && expected > 0 && expected <= kRxFrameSize &&
-             count >= expected) {
+  } else if (replyKind_ != ReplyKind::Event && expected > 0 && expected <= kRxFrameSize) {
     takeReply(expected);
   } else if (count > kInputLimit) {
     port_.PurgeIn();
@@ -260,18 +263,30 @@ void ConsoleProtocol::takeEventFrames() {
 }
 
 void ConsoleProtocol::takeReply(int expected) {
-  // The bytes may have gone meanwhile (a reopen purges them).
-  if (port_.InCount() < expected) return;
-  waitDone_ = true;
   const ReplyKind kind = replyKind_;
-  // The reply is the expected bytes at the head; whatever came behind them is not part of it.
-  std::array<std::uint8_t, kRxFrameSize> head{};
-  const int got = std::max(port_.Read(head.data(), expected), 0);
-  const auto taken = std::span<const std::uint8_t>(head).first(static_cast<std::size_t>(got));
+  // The reply gathers at the head of the input: the bytes awaited, or fewer when the header
+  // that has come announces a shorter reply (a newer console answers the debug request with a
+  // frame); whatever comes behind it is not part of it.
+  const int missing = expected - static_cast<int>(replyHead_.size());
+  const int waiting = std::min(port_.InCount(), missing);
+  if (waiting > 0) {
+    const std::size_t had = replyHead_.size();
+    replyHead_.resize(had + static_cast<std::size_t>(waiting));
+    const int got = std::max(port_.Read(replyHead_.data() + had, waiting), 0);
+    replyHead_.resize(had + static_cast<std::size_t>(got));
+  }
+  int length = expected;
+  if (kind == ReplyKind::Reply && headerIntact(replyHead_)) {
+    length = std::min(length, replyLength(replyHead_));
+  }
+  if (static_cast<int>(replyHead_.size()) < length) return;
+  waitDone_ = true;
+  const auto taken =
+      std::span<const std::uint8_t>(replyHead_).first(static_cast<std::size_t>(length));
   const bool good =
-      got == expected &&
-      (kind == ReplyKind::LinkAck ? head[0] == kLinkAck : checkReply(taken) == ReplyCheck::Good);
+      kind == ReplyKind::LinkAck ? taken[0] == kLinkAck : checkReply(taken) == ReplyCheck::Good;
   waitFailed_ = !good;
+  replyLength_ = good ? length : 0;
   if (good) {
     std::copy(taken.begin(), taken.end(), rxFrame_.begin());
     // A frame begun before the reply is not continued by the bytes after it.
@@ -280,6 +295,9 @@ void ConsoleProtocol::takeReply(int expected) {
     // Not the reply: its bytes may still be the consoles' frames, or the rest of one.
     partial_.insert(partial_.end(), taken.begin(), taken.end());
   }
+  // The bytes read behind a shorter reply are the first of those behind it.
+  partial_.insert(partial_.end(), replyHead_.begin() + length, replyHead_.end());
+  replyHead_.clear();
   // The wait ends before anything is handed on, so that a failure there does not turn a good
   // reply into a time-out.
   if (waitUse_ == WaitUse::Reply) clock_.finish();
@@ -287,7 +305,7 @@ void ConsoleProtocol::takeReply(int expected) {
   if (good && kind == ReplyKind::Reply) {
     // Handed on as the reply it is, before the events that came behind it.
     try {
-      view_.frameReceived(ReceivedFrame{rxFrame_, expected});
+      view_.frameReceived(ReceivedFrame{rxFrame_, length});
     } catch (...) {
       failure = std::current_exception();
     }
@@ -370,7 +388,8 @@ void ConsoleProtocol::requestDebugData() {
   const bool ok = SendPacket(consoleAddress(), kServiceSource, kDebugRequestCode, 0,
                              kDebugRequestArg2, 0, replyLen);
   if (abandoned_) return;
-  if (ok && replyLen == kDebugReplyLength) {
+  // A console that answered with a frame of its own (the newer code set) sent no data block.
+  if (ok && replyLength_ == kDebugReplyLength) {
     view_.setDebugData(DebugData{rxFrame_[10], rxFrame_[11], rxFrame_[12]});
   }
   view_.setLamp(ok ? Lamp::Green : Lamp::Yellow);

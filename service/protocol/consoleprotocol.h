@@ -123,7 +123,10 @@ class ConsoleProtocol {
   void CommPort1TriggerAvail(int count);
   // The window reopened the port (another COM port): the start of a frame from before is gone
   // with the port's input.
-  void portReopened() { partial_.clear(); }
+  void portReopened() {
+    partial_.clear();
+    replyHead_.clear();
+  }
   // The poll tick.
   void Timer2Timer();
 
@@ -173,7 +176,9 @@ class ConsoleProtocol {
   int linkFailCount_ = 0;
 
   std::array<std::uint8_t, kRxFrameSize> rxFrame_{};
-  std::vector<std::uint8_t> partial_;  // the start of an event frame, fewer than 7 bytes
+  std::vector<std::uint8_t> partial_;    // the start of an event frame, fewer than 7 bytes
+  std::vector<std::uint8_t> replyHead_;  // what came of the awaited reply so far
+  int replyLength_ = 0;                  // the length of the last good reply
   bool waitDone_ = false;
   bool waitFailed_ = false;
   ReplyKind replyKind_ = ReplyKind::Event;

@@ -22,6 +22,11 @@ bool headerIntact(std::span<const std::uint8_t> bytes) {
   return frameChecksum(bytes.first(6)) == bytes[6];
 }
 
+int replyLength(std::span<const std::uint8_t> header) {
+  const int block = header[5];
+  return kFrameSize + (block == 0 ? 0 : block + 1);
+}
+
 ReplyCheck checkReply(std::span<const std::uint8_t> reply) {
   if (!headerIntact(reply)) return ReplyCheck::BadHeader;
   const std::size_t blockLength = reply[5];

@@ -34,6 +34,10 @@ enum class ReplyCheck {
   BadBlock,    // block checksum wrong
 };
 
+// The length of the reply whose intact header starts `header`: the header, and the block that its
+// byte 5 announces with the block's checksum.
+int replyLength(std::span<const std::uint8_t> header);
+
 // Checks a reply as received: the header, then the announced block against the bytes at hand
 // (before any block byte is looked at), then the block checksum.
 ReplyCheck checkReply(std::span<const std::uint8_t> reply);

@@ -272,6 +272,12 @@ TEST_F(ProtocolTest, BytesBehindAnAwaitedAnswerAreTakenAsEvents) {
        after(olderDebug)},
       {"newer console's debug frame", CommMode::Local, false, false, true, true, newerDebug,
        after(newerDebug)},
+      // Before any frame has told the code set, the longer answer is awaited: the newer console's
+      // frame is the whole reply all the same, and what follows it stays the consoles' events.
+      {"newer console's debug frame for the longer request", CommMode::Local, false, false, true,
+       false, newerDebug, after(newerDebug)},
+      {"newer console's debug frame for the longer request, remote", CommMode::Remote, false, false,
+       true, false, newerDebug, after(newerDebug)},
   };
   for (const auto& path : paths) {
     for (const auto& t : trailing) {
@@ -294,12 +300,15 @@ TEST_F(ProtocolTest, BytesBehindAnAwaitedAnswerAreTakenAsEvents) {
       EXPECT_EQ(rig.view.lamp(), Lamp::Green);
       EXPECT_EQ(rig.sentFrames().size(), 1u);
       EXPECT_EQ(rig.view.frames, path.journalled(t.events));
-      if (path.debug && !path.shortFormat) {
+      if (path.reply == olderDebug) {
         // From the reply, not from the frames behind it.
         ASSERT_EQ(rig.view.debugData.size(), 1u);
         ASSERT_TRUE(rig.view.debugData[0].has_value());
         EXPECT_EQ(rig.view.debugData[0]->sign, 40);
         EXPECT_EQ(rig.view.debugData[0]->line, 60);
+      } else if (path.debug) {
+        // A frame carries no data block: its fields come from the journal's decoding.
+        for (const auto& data : rig.view.debugData) EXPECT_FALSE(data.has_value());
       }
       EXPECT_EQ(rig.port.InCount(), 0);
       EXPECT_EQ(rig.protocol.CurrentReplyKind(), ReplyKind::Event);
