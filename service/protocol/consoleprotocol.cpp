@@ -256,9 +256,7 @@ void ConsoleProtocol::handOn(const std::vector<ReceivedFrame>& frames) {
 void ConsoleProtocol::takeEventFrames() {
   std::vector<ReceivedFrame> frames;
   if (scanEventFrames(frames) > 0) waitFailed_ = true;
-  if (frames.empty()) return;
-  waitDone_ = true;
-  std::copy_n(frames.back().bytes.begin(), kFrameSize, rxFrame_.begin());
+  // RxFrame keeps the last reply: the tick that awaited it may still read it.
   handOn(frames);
 }
 
