@@ -64,19 +64,21 @@ void writeBankFile(const QString& path, const Bank& bank) {
 
 void checkWritableComposition(const LineCountTexts& texts) {
   if (!LineCountValue::read(texts[0]).isPresent()) throw EncodeError::noConsole();
-  std::vector<int> stranded;     // every present panel after the first absent one
-  std::vector<int> absent;       // the absent panels before the last of them
-  std::vector<int> absentSoFar;  // absent panels not yet followed by a present one
-  for (int panel = 1; panel <= kPanelCount; ++panel) {
-    if (!LineCountValue::read(texts[static_cast<std::size_t>(panel)]).isPresent()) {
-      absentSoFar.push_back(panel);
-    } else if (!absent.empty() || !absentSoFar.empty()) {
+  const auto present = [&texts](int panel) {
+    return LineCountValue::read(texts[static_cast<std::size_t>(panel)]).isPresent();
+  };
+  // Absent panels after the last present one leave nothing out.
+  int last = kPanelCount;
+  while (last > 0 && !present(last)) --last;
+  std::vector<int> stranded;  // every present panel after the first absent one
+  std::vector<int> absent;    // the absent panels before the last present one
+  for (int panel = 1; panel <= last; ++panel) {
+    if (!present(panel)) {
+      absent.push_back(panel);
+    } else if (!absent.empty()) {
       stranded.push_back(panel);
-      absent.insert(absent.end(), absentSoFar.begin(), absentSoFar.end());
-      absentSoFar.clear();
     }
   }
-  // Absent panels at the end leave nothing out.
   if (!stranded.empty()) throw EncodeError::panelsAfterGap(stranded, absent);
 }
 
