@@ -1,21 +1,24 @@
 #include "services.h"
 
-#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIcon>
 #include <QIdentityProxyModel>
+#include <QImage>
 #include <QInputDialog>
 #include <QLibraryInfo>
-#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QSoundEffect>
 #include <QTranslator>
+#include <QTreeView>
 #include <QUrl>
 #include <array>
 #include <utility>
@@ -25,11 +28,42 @@
 namespace kalvo {
 namespace {
 
-// The file system model's dates, which it writes in the machine's locale (the default locale does
-// not reach it), in Russian forms.
+// The blank picture that the file system model puts before the first column's heading: the model
+// makes a new image at each paint, and Qt keeps each picture drawn in its pixmap cache, so every
+// file dialog grew the program. The same icon serves every paint; it goes with the application.
+class HeaderPicture final : public QObject {
+ public:
+  using QObject::QObject;
+
+  static QIcon of(const QImage& image) {
+    static QPointer<HeaderPicture> shared;
+    if (shared == nullptr) shared = new HeaderPicture(QCoreApplication::instance());
+    if (shared->image_ != image || shared->icon_.isNull()) {
+      shared->image_ = image;
+      shared->icon_ = QIcon(QPixmap::fromImage(image));
+    }
+    return shared->icon_;
+  }
+
+ private:
+  QImage image_;
+  QIcon icon_;
+};
+
+// The file system model as our file dialogs show it: its dates, which it writes in the machine's
+// locale (the default locale does not reach it), in Russian forms, and its heading's picture
+// drawn once.
 class RussianFileDates final : public QIdentityProxyModel {
  public:
   using QIdentityProxyModel::QIdentityProxyModel;
+
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    QVariant value = QIdentityProxyModel::headerData(section, orientation, role);
+    if (role == Qt::DecorationRole && value.typeId() == QMetaType::QImage) {
+      return HeaderPicture::of(value.value<QImage>());
+    }
+    return value;
+  }
 
   QVariant data(const QModelIndex& index, int role) const override {
     constexpr int kDateColumn = 3;
@@ -42,9 +76,23 @@ class RussianFileDates final : public QIdentityProxyModel {
   }
 };
 
+// The detail view's size, type and date columns as wide as what they show (the Russian date is
+// wider than the column Qt gives it); the name column takes the rest of the view.
+void fitDetailColumns(QFileDialog& dialog) {
+  const QList<QTreeView*> views = dialog.findChildren<QTreeView*>();
+  if (views.size() != 1) return;
+  QHeaderView* header = views.front()->header();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+  for (int column = 1; column < header->count(); ++column) {
+    header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+  }
+}
+
 void attachRussianDates(QFileDialog& dialog) {
   if (dynamic_cast<RussianFileDates*>(dialog.proxyModel()) != nullptr) return;
   dialog.setProxyModel(new RussianFileDates(&dialog));
+  fitDetailColumns(dialog);  // the views have taken the new model, and with it new columns
 }
 
 // Our file dialogs are Qt's own, so that they take the dates (and the Russian texts).
@@ -53,8 +101,8 @@ void showRussianDates(QFileDialog& dialog) {
   attachRussianDates(dialog);
 }
 
-// Gives every file dialog that shows the Russian dates: Qt's own ones (the print dialog's choice
-// of an output file) as well as ours.
+// Gives every file dialog that shows the Russian dates, whole: Qt's own ones (the print dialog's
+// choice of an output file) as well as ours.
 class FileDialogDates final : public QObject {
  public:
   using QObject::QObject;
@@ -126,18 +174,11 @@ class QtDialogs final : public DialogService {
   }
 
   QString openFileName(QWidget* parent, const FileDialogOptions& options) override {
-    QFileDialog& dialog = fileDialog(parent, options);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(options.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    return chosenFile(dialog);
+    return chosenFile(parent, options, QFileDialog::AcceptOpen);
   }
 
   QString saveFileName(QWidget* parent, const FileDialogOptions& options) override {
-    QFileDialog& dialog = fileDialog(parent, options);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.confirmOverwrite);
-    return chosenFile(dialog);
+    return chosenFile(parent, options, QFileDialog::AcceptSave);
   }
 
   std::optional<QString> inputQuery(QWidget* parent, const QString& caption, const QString& prompt,
@@ -153,44 +194,36 @@ class QtDialogs final : public DialogService {
   }
 
  private:
-  // One file dialog per window, made at its first use and shown again after: every new dialog
-  // draws its icons anew, and Qt keeps each icon drawn in its pixmap cache, so a dialog per open
-  // grew the program by some 30 kB an open. A dialog goes with its window.
-  QFileDialog& fileDialog(QWidget* parent, const FileDialogOptions& options) {
-    QWidget* const owner = parent != nullptr ? parent->window() : nullptr;
-    fileDialogs_.removeAll(nullptr);
-    QFileDialog* found = nullptr;
-    for (QFileDialog* made : std::as_const(fileDialogs_)) {
-      if (made->parentWidget() == owner) found = made;
-    }
-    if (found == nullptr) {
-      found = new QFileDialog(owner);
-      showRussianDates(*found);
-      fileDialogs_ << found;
-      if (allFiles_.isEmpty()) allFiles_ = found->nameFilters();
-    }
-    QFileDialog& dialog = *found;
-    dialog.setWindowTitle(options.title);
-    if (!options.directory.isEmpty()) dialog.setDirectory(options.directory);
-    dialog.setNameFilters(options.filter.isEmpty() ? allFiles_ : QStringList{options.filter});
+  // A dialog made for this call, as Qt's own getOpenFileName makes one: its own title or the
+  // default one, folder, filter and proposed file, nothing from an earlier showing. It goes when
+  // the call returns, and with it the name field's list of completions, which would otherwise
+  // stay on screen and take the next key.
+  static QString chosenFile(QWidget* parent, const FileDialogOptions& options,
+                            QFileDialog::AcceptMode accept) {
+    QFileDialog dialog(parent);
+    showRussianDates(dialog);
+    if (!options.title.isEmpty()) dialog.setWindowTitle(options.title);
+    dialog.setAcceptMode(accept);
+    dialog.setFileMode(accept == QFileDialog::AcceptOpen && options.mustExist
+                           ? QFileDialog::ExistingFile
+                           : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite,
+                     accept == QFileDialog::AcceptOpen || !options.confirmOverwrite);
+    if (!options.filter.isEmpty()) dialog.setNameFilter(options.filter);
     dialog.setDefaultSuffix(options.defaultSuffix);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
-    // Nothing left chosen from the last showing: no file selected in the list (a click on the
-    // same file would then not fill the name in) and no name (selectFile keeps it for none).
-    if (auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"))) {
-      list->selectionModel()->clear();
+    // A path that names a file (the report's PDF) opens its folder with the name proposed.
+    if (!options.directory.isEmpty()) {
+      const QFileInfo where(options.directory);
+      if (where.isDir()) {
+        dialog.setDirectory(where.absoluteFilePath());
+      } else {
+        dialog.setDirectory(where.absolutePath());
+        dialog.selectFile(where.fileName());
+      }
     }
-    if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->clear();
-    return dialog;
-  }
-
-  static QString chosenFile(QFileDialog& dialog) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
   }
-
-  QList<QPointer<QFileDialog>> fileDialogs_;
-  QStringList allFiles_;  // what a dialog without a filter of its own offers
 
   static MsgButton escapeButton(MsgButtons buttons) {
     for (MsgButton b : {MsgCancel, MsgNo, MsgAbort, MsgOk}) {

@@ -3,6 +3,7 @@
 
 #include "common/guard.h"
 #include "common/services.h"
+#include "common/standardicons.h"
 #include "configurator/ui/mainwindow.h"
 #include "port/commport.h"
 #include "port/commportlink.h"
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("KalvoConfigP"));
   kalvo::installRussianLocale();
+  kalvo::shareStandardIcons();
   // An error in a handler that the serial port calls is shown as any handler's is.
   kalvo::setHandlerExceptionHandler(
       [](const std::exception_ptr& e) { kalvo::reportHandlerException(nullptr, e); });

@@ -3,6 +3,7 @@
 
 #include "common/guard.h"
 #include "common/services.h"
+#include "common/standardicons.h"
 #include "port/commport.h"
 #include "service/ui/about.h"
 #include "service/ui/mainwindow.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("KalvoServiceP"));
   QApplication::setApplicationVersion(QString::fromLatin1(kalvo::service::kProgramVersion));
   kalvo::installRussianLocale();
+  kalvo::shareStandardIcons();
   // An error in a handler that the serial port calls is shown as any handler's is.
   kalvo::setHandlerExceptionHandler(
       [](const std::exception_ptr& e) { kalvo::reportHandlerException(nullptr, e); });

@@ -5,20 +5,14 @@
 // Target: after 10 opens, 200 more grow the resident memory by less than 1 MB.
 //
 // Usage: bench_open_soak [--warmup N] [--opens N] [--file-dialog]
-//   --file-dialog  the open goes through Qt's own file dialog, answered as a user would answer
-//                  it, instead of the dialog service
+//   --file-dialog  the open goes through Qt's own file dialog, a new one each time, answered as
+//                  a user answers it, instead of the dialog service
 #include <malloc.h>
 
 #include <QAction>
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QLineEdit>
-#include <QListView>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -33,11 +27,13 @@
 
 #include "common/inifile.h"
 #include "common/services.h"
+#include "common/standardicons.h"
 #include "configurator/image/decoder/imagecheck.h"
 #include "configurator/image/decoder/imagedecoder.h"
 #include "configurator/ui/mainwindow.h"
 #include "port/commportlink.h"
 #include "tests/configurator/image/decoder/imagebuilder.h"
+#include "tests/support/filedialoguser.h"
 
 namespace {
 
@@ -89,7 +85,7 @@ class SoakDialogs final : public kalvo::DialogService {
   QString openFileName(QWidget* parent, const kalvo::FileDialogOptions& options) override {
     if (!realDialog) return path_;
     kalvo::setDialogs(nullptr);  // Qt's own dialog, as the program shows it
-    const QString chosen = kalvo::dialogs().openFileName(parent, options);
+    QString chosen = kalvo::dialogs().openFileName(parent, options);
     kalvo::setDialogs(this);
     return chosen;
   }
@@ -103,37 +99,6 @@ class SoakDialogs final : public kalvo::DialogService {
 
  private:
   QString path_;
-};
-
-// Answers Qt's file dialog whenever one is shown: the file chosen, then Open.
-class FileDialogAnswer {
- public:
-  explicit FileDialogAnswer(QString path) : path_(std::move(path)) {
-    timer_.setInterval(5);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (dialog == nullptr || !dialog->isVisible()) return;
-      // As a user sees it: the folder listed and drawn, icons included (what Qt keeps of the
-      // icons it drew is what grows when dialogs are made anew).
-      const auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
-      if (list == nullptr || list->model()->rowCount(list->rootIndex()) == 0) return;
-      dialog->grab();
-      // Typed, as the user does: the name field has the focus and then takes no selection.
-      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-      if (name == nullptr) return;
-      dialog->setDirectory(QFileInfo(path_).absolutePath());
-      name->setText(QFileInfo(path_).fileName());
-      auto* buttons = dialog->findChild<QDialogButtonBox*>();
-      QPushButton* accept = buttons != nullptr ? buttons->button(QDialogButtonBox::Open) : nullptr;
-      if (accept == nullptr) return;
-      accept->click();
-    });
-    timer_.start();
-  }
-
- private:
-  QString path_;
-  QTimer timer_;
 };
 
 bool makeLargest(const QString& path) {
@@ -153,9 +118,10 @@ int main(int argc, char** argv) {
   QTemporaryDir settings;
   qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
   QApplication app(argc, argv);
-  // As the program starts: Qt's dialogs in Russian.
+  // As the program starts: Qt's dialogs in Russian, the style's icons made once.
   QApplication::setApplicationName(QStringLiteral("KalvoConfigP"));
   kalvo::installRussianLocale();
+  kalvo::shareStandardIcons();
   int warmup = 10;
   int opens = 200;
   bool fileDialog = false;
@@ -185,8 +151,10 @@ int main(int argc, char** argv) {
   SoakDialogs dialogs(path);
   dialogs.realDialog = fileDialog;
   kalvo::setDialogs(&dialogs);
-  std::optional<FileDialogAnswer> answer;
-  if (fileDialog) answer.emplace(path);
+  // Qt's file dialog answered as a user answers it: once the folder is listed, the path typed
+  // key by key into the name field (its list of completions comes up), then Enter.
+  std::optional<kalvo::test::FileDialogUser> user;
+  if (fileDialog) user.emplace(path, kalvo::test::DialogEnd::Enter);
 
   int result = 0;
   {
@@ -247,6 +215,7 @@ int main(int argc, char** argv) {
         return;
       }
       ++done;
+      if (user) user->seen.clear();  // what the dialogs showed is not kept
       QTimer::singleShot(0, step);
     };
     QTimer::singleShot(0, step);

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -17,6 +20,7 @@
 #include "common/linewait.h"
 #include "common/services.h"
 #include "tests/support/fakeservices.h"
+#include "tests/support/filedialoguser.h"
 #include "tests/support/scopedlocale.h"
 #include "tests/support/testfiles.h"
 #include "tests/support/widgetcheck.h"
@@ -129,9 +133,26 @@ QString dateShown(QFileDialog& dialog, const QString& name) {
   return date;
 }
 
+// The headings of the columns after the name in a file dialog's detail view that are narrower
+// than what they show (a Russian date is wider than the column Qt gives it).
+QStringList cutColumns(QFileDialog& dialog) {
+  dialog.setViewMode(QFileDialog::Detail);
+  QCoreApplication::processEvents();  // laid out
+  const auto* detail = dialog.findChild<QTreeView*>();
+  if (detail == nullptr) return {QStringLiteral("no detail view")};
+  const QAbstractItemView& view = *detail;  // where the width a column asks for is public
+  QStringList cut;
+  for (int column = 1; column < detail->header()->count(); ++column) {
+    if (detail->header()->sectionSize(column) < view.sizeHintForColumn(column)) {
+      cut << view.model()->headerData(column, Qt::Horizontal).toString();
+    }
+  }
+  return cut;
+}
+
 // Qt's file dialog dates files in the machine's locale. Ours, and those Qt opens itself (the print
-// dialog's choice of a file), show the Russian form whatever the locale; ours still give the file
-// chosen.
+// dialog's choice of a file), show the Russian form whatever the locale, in a column that holds
+// it; ours still give the file chosen.
 TEST(RealDialogs, FileDialogsDateTheFilesInTheRussianForm) {
   const test::ScopedLocale before{QLocale()};
   installRussianLocale();  // as the programs start
@@ -165,6 +186,7 @@ TEST(RealDialogs, FileDialogsDateTheFilesInTheRussianForm) {
     SCOPED_TRACE(c.name);
     QString date;
     QString boxes;
+    QString cut;
     QTimer user;  // looks at the dialog once it is up, then chooses the file
     user.setSingleShot(true);
     QObject::connect(&user, &QTimer::timeout, [&] {
@@ -172,6 +194,7 @@ TEST(RealDialogs, FileDialogsDateTheFilesInTheRussianForm) {
       ASSERT_NE(dialog, nullptr);
       date = dateShown(*dialog, QStringLiteral("tower.cnf"));
       boxes = test::narrowComboBoxes(*dialog).join(u'\n');
+      cut = cutColumns(*dialog).join(u',');
       // Typed, as the user does: the name field has the focus and takes no selection then.
       auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
       ASSERT_NE(name, nullptr);
@@ -182,103 +205,113 @@ TEST(RealDialogs, FileDialogsDateTheFilesInTheRussianForm) {
     EXPECT_EQ(c.open(), c.chosen);
     EXPECT_EQ(date, QStringLiteral("17.12.2026 21:05"));
     EXPECT_EQ(boxes.toStdString(), "");
+    EXPECT_EQ(cut.toStdString(), "");
   }
   setDialogs(&fakeDialogs());
 }
 
-// A window's file dialog is made once and shown again (a new one each time kept the icons of every
-// one in Qt's pixmap cache): each showing still has only its own call's options, and the name
-// typed into the last one is gone. A dialog goes with its window.
-TEST(RealDialogs, AWindowsFileDialogIsShownAgainWithEachCallsOwnOptions) {
+// Each file dialog is made for its call and driven as a user drives it, keys typed one by one
+// through the window system so that the name field's list of completions comes up: it shows the
+// call's own title (or the default one), filter, suffix and proposed file, nothing typed into an
+// earlier one, and once it is closed, however that is done, nothing of it stays on the screen (a
+// list left open took the next key) and the next key reaches the window.
+TEST(RealDialogs, EachFileDialogIsNewAndLeavesNothingToTakeTheNextKey) {
   const test::TempFolder folder;
-  const QString cnf = folder.file(QStringLiteral("tower.cnf"));
-  test::writeBytes(cnf, "[ПРИБОРЫ]\r\n");
-  FileDialogOptions open;
-  open.title = QStringLiteral("Открыть конфигурацию");
-  open.filter = QStringLiteral("*.cnf (*.cnf)");
-  open.defaultSuffix = QStringLiteral("cnf");
-  open.directory = folder.path();
-  open.mustExist = true;
-  FileDialogOptions save;
-  save.title = QStringLiteral("Сохранить журнал");
-  save.filter = QStringLiteral("*.txt (*.txt)");
-  save.defaultSuffix = QStringLiteral("txt");
-  save.confirmOverwrite = true;
-  FileDialogOptions bare;  // no filter, no folder of its own
+  for (const char* name : {"tower.cnf", "journal.txt"}) {
+    test::writeBytes(folder.file(QString::fromLatin1(name)), "x");
+  }
+  QDir(folder.path()).mkdir(QStringLiteral("reports"));  // listed whatever the filter
+  QWidget window;
+  window.setWindowTitle(QStringLiteral("window"));
+  QAction key(&window);
+  key.setShortcut(Qt::Key_F8);
+  window.addAction(&key);
+  int pressed = 0;
+  QObject::connect(&key, &QAction::triggered, [&] { ++pressed; });
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
-  struct Seen {
-    QFileDialog* dialog = nullptr;
+  FileDialogOptions config;
+  config.title = QStringLiteral("Открыть конфигурацию");
+  config.filter = QStringLiteral("*.cnf (*.cnf *.CNF)");
+  config.defaultSuffix = QStringLiteral("cnf");
+  config.directory = folder.path();
+  config.mustExist = true;
+  FileDialogOptions journal;  // no title of its own
+  journal.filter = QStringLiteral("All (*.txt *.TXT)");
+  journal.directory = folder.path();
+  FileDialogOptions bare;  // no title, filter or suffix
+  bare.directory = folder.path();
+  FileDialogOptions pdf;
+  pdf.title = QStringLiteral("Сохранить в PDF");
+  pdf.filter = QStringLiteral("PDF (*.pdf)");
+  pdf.defaultSuffix = QStringLiteral("pdf");
+  pdf.directory = folder.file(QStringLiteral("tower.pdf"));  // names the file to propose
+  pdf.confirmOverwrite = true;
+
+  struct Case {
+    const char* name;
+    bool save;
+    bool list;  // the typed name matches files, so the list comes up
+    test::DialogEnd end;
+    const FileDialogOptions& options;
+    QString typed;
+    QString chosen;
     QString title;
-    QStringList filters;
-    QString suffix;
-    QString name;  // in the name field when the dialog came up
-    QFileDialog::AcceptMode accept = QFileDialog::AcceptOpen;
-    QFileDialog::FileMode mode = QFileDialog::AnyFile;
-    bool confirms = false;
+    QString proposed;
   };
-  // Shows the dialog, notes what it shows, then types `typed` and accepts (or cancels when empty).
-  const auto show = [](const std::function<QString()>& run, const QString& typed, Seen& seen) {
-    QTimer user;
-    user.setSingleShot(true);
-    QObject::connect(&user, &QTimer::timeout, [&] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      ASSERT_NE(dialog, nullptr);
-      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-      ASSERT_NE(name, nullptr);
-      seen = {dialog,
-              dialog->windowTitle(),
-              dialog->nameFilters(),
-              dialog->defaultSuffix(),
-              name->text(),
-              dialog->acceptMode(),
-              dialog->fileMode(),
-              !dialog->testOption(QFileDialog::DontConfirmOverwrite)};
-      name->setText(typed);
-      QMetaObject::invokeMethod(dialog, typed.isEmpty() ? "reject" : "accept");
-    });
-    user.start(50ms);
-    return run();
+  const QString cnf = folder.file(QStringLiteral("tower.cnf"));
+  const Case cases[] = {
+      {"open, Enter", false, true, test::DialogEnd::Enter, config, QStringLiteral("tower.cnf"), cnf,
+       config.title, QString()},
+      {"save without a title, Enter", true, true, test::DialogEnd::Enter, journal,
+       QStringLiteral("journal.txt"), folder.file(QStringLiteral("journal.txt")),
+       QStringLiteral("Сохранить как"), QString()},
+      {"open without a title, Escape", false, true, test::DialogEnd::Escape, bare,
+       QStringLiteral("tow"), QString(), QStringLiteral("Открыть"), QString()},
+      {"a proposed file, Enter", true, false, test::DialogEnd::Enter, pdf, QString(),
+       folder.file(QStringLiteral("tower.pdf")), pdf.title, QStringLiteral("tower.pdf")},
+      {"open, the Open button", false, true, test::DialogEnd::AcceptButton, config,
+       QStringLiteral("tower.cnf"), cnf, config.title, QString()},
+      {"save, the close button", true, false, test::DialogEnd::CloseButton, pdf,
+       QStringLiteral("tower"), QString(), pdf.title, QStringLiteral("tower.pdf")},
   };
+  const test::RealFileDialogs real;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::FileDialogUser user(c.typed, c.end);
+    QStringList cut;
+    user.looking = [&c, &cut](QFileDialog& dialog) {
+      dialog.setViewMode(QFileDialog::Detail);
+      QCoreApplication::processEvents();  // laid out
+      test::saveRender(dialog, QStringLiteral("file-dialog-") + QString::fromLatin1(c.name));
+      cut = cutColumns(dialog);
+    };
+    const QString chosen = c.save ? dialogs().saveFileName(&window, c.options)
+                                  : dialogs().openFileName(&window, c.options);
+    EXPECT_EQ(chosen.toStdString(), c.chosen.toStdString());
+    ASSERT_EQ(user.seen.size(), 1u);
+    const test::FileDialogSeen& seen = user.seen.front();
+    EXPECT_EQ(seen.title.toStdString(), c.title.toStdString());
+    EXPECT_EQ(seen.name.toStdString(), c.proposed.toStdString());
+    EXPECT_EQ(seen.listShown, c.list);
+    if (c.options.filter.isEmpty()) {
+      EXPECT_FALSE(seen.filters.contains(config.filter) || seen.filters.contains(pdf.filter));
+    } else {
+      EXPECT_EQ(seen.filters, QStringList{c.options.filter});
+    }
+    EXPECT_EQ(seen.suffix, c.options.defaultSuffix);
+    EXPECT_EQ(seen.accept, c.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    EXPECT_EQ(seen.mode, c.options.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    EXPECT_EQ(seen.confirmsOverwrite, c.save && c.options.confirmOverwrite);
+    EXPECT_EQ(cut.join(u',').toStdString(), "");
 
-  setDialogs(nullptr);
-  auto window = std::make_unique<QWidget>();
-  Seen first;
-  Seen second;
-  Seen third;
-  EXPECT_EQ(show([&] { return dialogs().openFileName(window.get(), open); },
-                 QStringLiteral("tower.cnf"), first),
-            cnf);
-  EXPECT_EQ(show([&] { return dialogs().saveFileName(window.get(), save); },
-                 QStringLiteral("journal"), second),
-            folder.file(QStringLiteral("journal.txt")));
-  EXPECT_EQ(show([&] { return dialogs().openFileName(window.get(), bare); }, QString(), third),
-            QString());
-  EXPECT_EQ(first.title, open.title);
-  EXPECT_EQ(first.filters, QStringList{open.filter});
-  EXPECT_EQ(first.accept, QFileDialog::AcceptOpen);
-  EXPECT_EQ(first.mode, QFileDialog::ExistingFile);
-  EXPECT_EQ(second.dialog, first.dialog);
-  EXPECT_EQ(second.title, save.title);
-  EXPECT_EQ(second.filters, QStringList{save.filter});
-  EXPECT_EQ(second.suffix, save.defaultSuffix);
-  EXPECT_EQ(second.name, QString());
-  EXPECT_EQ(second.accept, QFileDialog::AcceptSave);
-  EXPECT_EQ(second.mode, QFileDialog::AnyFile);
-  EXPECT_TRUE(second.confirms);
-  EXPECT_EQ(third.dialog, first.dialog);
-  EXPECT_EQ(third.name, QString());
-  EXPECT_EQ(third.suffix, QString());
-  EXPECT_EQ(third.mode, QFileDialog::AnyFile);
-  EXPECT_FALSE(third.filters.contains(save.filter));
-
-  // The window's dialog went with it; the next window has one of its own.
-  window = std::make_unique<QWidget>();
-  Seen after;
-  EXPECT_EQ(show([&] { return dialogs().openFileName(window.get(), open); },
-                 QStringLiteral("tower.cnf"), after),
-            cnf);
-  EXPECT_EQ(after.dialog->parentWidget(), window.get());
-  setDialogs(&fakeDialogs());
+    EXPECT_EQ(test::leftOnScreen({&window}).join(u'\n').toStdString(), "");
+    EXPECT_EQ(seen.boxes, QStringList());
+    const int before = pressed;
+    ASSERT_TRUE(test::pressOnWindow(window, Qt::Key_F8));
+    EXPECT_EQ(pressed, before + 1);
+  }
 }
 
 }  // namespace

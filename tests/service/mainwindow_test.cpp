@@ -35,6 +35,7 @@
 #include "service/ui/statusline.h"
 #include "tests/service/protocolfixture.h"
 #include "tests/support/fakeservices.h"
+#include "tests/support/filedialoguser.h"
 #include "tests/support/testfiles.h"
 #include "tests/support/watchdog.h"
 #include "tests/support/widgetcheck.h"
@@ -927,6 +928,47 @@ TEST_F(ServiceWindowTest, ThePrinterModeShowsThePrintedLinesAndSendsNothing) {
   QTest::qWait(5 * timing.printerPeriod.count());
   EXPECT_EQ(list->count(), 3);
   EXPECT_FALSE(list->isVisible());
+  EXPECT_TRUE(fakeDialogs().messages.empty());
+}
+
+// The journal's file dialogs as the operator meets them: F2 or F3, the path typed key by key (the
+// list of completions comes up), then Enter. Each has the default title, as it has none of its
+// own, and once it is closed nothing of it is left on the screen: the next key (F8, which clears
+// the journal) acts in the window.
+TEST_F(ServiceWindowTest, JournalDialogsTypedIntoLeaveTheNextKeyToTheWindow) {
+  TForm1& w = open();
+  find<QTimer>(w, "Timer2")->stop();
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  const QString journal = folder.file(QStringLiteral("journal.txt"));
+  writeBytes(journal, QByteArray());  // there, so that the typed path is completed
+  const kalvo::test::RealFileDialogs real;
+
+  struct Case {
+    const char* name;
+    Qt::Key key;
+    QString title;
+  };
+  const Case cases[] = {
+      {"save", Qt::Key_F2, QStringLiteral("Сохранить как")},
+      {"open", Qt::Key_F3, QStringLiteral("Открыть")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    w.Journal().AppendJournalLine(QStringLiteral("А07/И12-05/07    ПОЖАР"));
+    kalvo::test::FileDialogUser user(journal, kalvo::test::DialogEnd::Enter);
+    ASSERT_TRUE(kalvo::test::pressOnWindow(w, c.key));
+    ASSERT_EQ(user.seen.size(), 1u);
+    EXPECT_EQ(user.seen[0].title.toStdString(), c.title.toStdString());
+    EXPECT_TRUE(user.seen[0].listShown);
+    EXPECT_EQ(user.seen[0].boxes, QStringList());
+
+    EXPECT_EQ(kalvo::test::leftOnScreen({&w}).join(u'\n').toStdString(), "");
+    ASSERT_TRUE(kalvo::test::pressOnWindow(w, Qt::Key_F8));
+    EXPECT_TRUE(w.Journal().JournalLines().isEmpty());
+  }
+  EXPECT_FALSE(readBytes(journal).isEmpty());
+  EXPECT_TRUE(fakeShell().opened.contains(journal));
   EXPECT_TRUE(fakeDialogs().messages.empty());
 }
 

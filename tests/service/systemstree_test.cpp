@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <functional>
 #include <memory>
 
 #include "common/errors.h"
@@ -29,6 +30,7 @@
 #include "service/ui/treeicons.h"
 #include "tests/support/fakeport.h"
 #include "tests/support/fakeservices.h"
+#include "tests/support/filedialoguser.h"
 #include "tests/support/testfiles.h"
 #include "tests/support/watchdog.h"
 #include "tests/support/widgetcheck.h"
@@ -900,6 +902,54 @@ TEST_F(SystemsTreeTest, TheTreeLooksRight) {
   tree()->scrollToItem(tree()->currentItem());
   EXPECT_EQ(kalvo::test::layoutProblems(w), QStringList());
   kalvo::test::saveRender(w, QStringLiteral("systemstree_window"));
+}
+
+// The registration's choice of a file and the local opening (F4) as the operator meets them: the
+// path typed key by key (the list of completions comes up), then Enter. Once the dialog is closed
+// nothing of it is left on the screen: the next key (F8, which clears the journal) acts in the
+// window.
+TEST_F(SystemsTreeTest, FileChoicesTypedIntoLeaveTheNextKeyToTheWindow) {
+  const QString path = writeConfig(QStringLiteral("a.cnf"), currentConfig(7));
+  const kalvo::test::RealFileDialogs real;
+  const auto nextKeyActs = [this] {
+    EXPECT_EQ(kalvo::test::leftOnScreen({form.get()}).join(u'\n').toStdString(), "");
+    form->Journal().AppendJournalLine(QStringLiteral("А07/И12-05/07    ПОЖАР"));
+    ASSERT_TRUE(kalvo::test::pressOnWindow(*form, Qt::Key_F8));
+    EXPECT_TRUE(form->Journal().JournalLines().isEmpty());
+  };
+  const auto typedAndEntered = [&](const std::function<void()>& act) {
+    kalvo::test::FileDialogUser user(path, kalvo::test::DialogEnd::Enter);
+    act();
+    ASSERT_EQ(user.seen.size(), 1u);
+    EXPECT_EQ(user.seen[0].title, QStringLiteral("Открыть"));
+    EXPECT_TRUE(user.seen[0].listShown);
+    EXPECT_EQ(user.seen[0].boxes, QStringList());
+  };
+
+  {
+    SCOPED_TRACE("registration");
+    TForm1& w = open();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    select(node({QStringLiteral("АДС 1"), QStringLiteral("Корпус А")}));
+    fakeDialogs().inputAnswers.push_back(QStringLiteral("12"));
+    typedAndEntered([this] { find<QAction>("NewSystem")->trigger(); });
+    EXPECT_EQ(node({QStringLiteral("АДС 1"), QStringLiteral("Корпус А")})->child(0)->text(0),
+              QStringLiteral("А12:A"));
+    nextKeyActs();
+  }
+  {
+    SCOPED_TRACE("local opening");
+    writeSettings(QString(), 1);
+    TForm1& w = open();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    typedAndEntered([&w] { ASSERT_TRUE(kalvo::test::pressOnWindow(w, Qt::Key_F4)); });
+    ASSERT_EQ(tree()->topLevelItemCount(), 1);
+    EXPECT_EQ(tree()->topLevelItem(0)->text(0), QStringLiteral("А00:A"));
+    nextKeyActs();
+  }
+  EXPECT_EQ(messageTexts(), QStringList());
 }
 
 }  // namespace

@@ -77,6 +77,33 @@ FakeServices::~FakeServices() {
 
 ::testing::TestEventListener* FakeServices::listener() { return new ResetListener; }
 
+RealFileDialogs::RealFileDialogs() { setDialogs(this); }
+RealFileDialogs::~RealFileDialogs() { setDialogs(&dialogsInstance); }
+
+MsgButton RealFileDialogs::messageBox(QWidget* parent, const QString& text, const QString& caption,
+                                      MsgIcon icon, MsgButtons buttons) {
+  return dialogsInstance.messageBox(parent, text, caption, icon, buttons);
+}
+
+QString RealFileDialogs::openFileName(QWidget* parent, const FileDialogOptions& options) {
+  setDialogs(nullptr);
+  QString chosen = dialogs().openFileName(parent, options);
+  setDialogs(this);
+  return chosen;
+}
+
+QString RealFileDialogs::saveFileName(QWidget* parent, const FileDialogOptions& options) {
+  setDialogs(nullptr);
+  QString chosen = dialogs().saveFileName(parent, options);
+  setDialogs(this);
+  return chosen;
+}
+
+std::optional<QString> RealFileDialogs::inputQuery(QWidget* parent, const QString& caption,
+                                                   const QString& prompt, const QString& value) {
+  return dialogsInstance.inputQuery(parent, caption, prompt, value);
+}
+
 FakeDialogs& fakeDialogs() { return dialogsInstance; }
 FakeShell& fakeShell() { return shellInstance; }
 FakeSound& fakeSound() { return soundInstance; }

@@ -47,6 +47,23 @@ class FakeDialogs final : public DialogService {
   void reset();
 };
 
+// Qt's own file dialogs, as the programs show them, for as long as it lives; message boxes and
+// input boxes stay the fake ones, answered from their queues.
+class RealFileDialogs final : public DialogService {
+ public:
+  RealFileDialogs();
+  ~RealFileDialogs() override;
+  RealFileDialogs(const RealFileDialogs&) = delete;
+  RealFileDialogs& operator=(const RealFileDialogs&) = delete;
+
+  MsgButton messageBox(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon,
+                       MsgButtons buttons) override;
+  QString openFileName(QWidget* parent, const FileDialogOptions& options) override;
+  QString saveFileName(QWidget* parent, const FileDialogOptions& options) override;
+  std::optional<QString> inputQuery(QWidget* parent, const QString& caption, const QString& prompt,
+                                    const QString& value) override;
+};
+
 class FakeShell final : public ShellService {
  public:
   bool openDocument(const QString& path) override {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include "port/commportlink.h"
 #include "tests/configurator/report/reportfixture.h"
 #include "tests/support/fakeservices.h"
+#include "tests/support/filedialoguser.h"
 #include "tests/support/testfiles.h"
 #include "tests/support/widgetcheck.h"
 
@@ -176,6 +178,32 @@ TEST_F(ReportPreviewDialogTest, ShowsThePagesOnAnA4PrinterAndSavesThemAsPdf) {
   EXPECT_EQ(fakeDialogs().fileDialogs[1].directory, suggested);
   EXPECT_TRUE(fakeDialogs().fileDialogs[1].confirmOverwrite);
   EXPECT_EQ(test::pdfText(chosen).count(QLatin1Char('\f')), 3);
+  EXPECT_TRUE(fakeDialogs().messages.empty());
+}
+
+// The PDF save proposes the configuration's name: Enter alone writes the file there, as a user
+// expects. Nothing of the file dialog is left on the screen, and the next key reaches the preview
+// (Escape closes it).
+TEST_F(ReportPreviewDialogTest, ThePdfSaveProposesTheNameAndLeavesTheKeysToThePreview) {
+  const QString suggested = folder.file(QStringLiteral("tower.pdf"));
+  ReportPreviewDialog dialog(longReport(), suggested);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  auto* toolbar = dialog.findChild<QToolBar*>();
+  ASSERT_NE(toolbar, nullptr);
+  auto* button = qobject_cast<QAbstractButton*>(toolbar->widgetForAction(dialog.SavePdf));
+  ASSERT_NE(button, nullptr);
+
+  const test::RealFileDialogs real;
+  test::FileDialogUser user(QString(), test::DialogEnd::Enter);
+  button->click();
+  ASSERT_EQ(user.seen.size(), 1u);
+  EXPECT_EQ(user.seen[0].title, QStringLiteral("Сохранить в PDF"));
+  EXPECT_EQ(user.seen[0].name, QStringLiteral("tower.pdf"));
+  EXPECT_EQ(test::pdfText(suggested).count(QLatin1Char('\f')), 3);
+  EXPECT_EQ(test::leftOnScreen({&dialog}).join(u'\n').toStdString(), "");
+  ASSERT_TRUE(test::pressOnWindow(dialog, Qt::Key_Escape));
+  EXPECT_FALSE(dialog.isVisible());
   EXPECT_TRUE(fakeDialogs().messages.empty());
 }
 

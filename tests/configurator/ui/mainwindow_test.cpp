@@ -30,6 +30,7 @@
 #include "configurator/ui/stringgrid.h"
 #include "tests/configurator/ui/windowchecks.h"
 #include "tests/support/fakeservices.h"
+#include "tests/support/filedialoguser.h"
 #include "tests/support/testfiles.h"
 
 namespace kalvo {
@@ -725,6 +726,49 @@ TEST_F(MainWindowTest, TheToolbarStaysUnderTheMenuBarWhileTheScreensAreHidden) {
   action("NewConfig")->trigger();  // the save dialog is cancelled
   ASSERT_TRUE(pages()->isHidden());
   EXPECT_TRUE(test::toolbarUnderMenuBar(form));
+}
+
+// The configuration's file dialogs as the user meets them: F2 or F4, the path typed key by key (the
+// list of completions comes up), then Enter or Escape. Each dialog has the default title, as it
+// has none of its own, and once it is closed nothing of it is left on the screen: the next key
+// acts in the window.
+TEST_F(MainWindowTest, FileDialogsTypedIntoLeaveTheNextKeyToTheWindow) {
+  const QString tower = given(QStringLiteral("tower.cnf"), kTower);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  const test::RealFileDialogs real;
+
+  struct Case {
+    const char* name;
+    Qt::Key key;
+    QString typed;
+    test::DialogEnd end;
+    QString title;
+    QString open;  // the configuration open afterwards
+  };
+  const Case cases[] = {
+      {"open", Qt::Key_F2, tower, test::DialogEnd::Enter, QStringLiteral("Открыть"), tower},
+      {"new", Qt::Key_F4, dir.file(QStringLiteral("fresh")), test::DialogEnd::Enter,
+       QStringLiteral("Сохранить как"), dir.file(QStringLiteral("fresh.cnf"))},
+      {"open, cancelled", Qt::Key_F2, tower, test::DialogEnd::Escape, QStringLiteral("Открыть"),
+       dir.file(QStringLiteral("fresh.cnf"))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::FileDialogUser user(c.typed, c.end);
+    ASSERT_TRUE(test::pressOnWindow(form, c.key));
+    ASSERT_EQ(user.seen.size(), 1u);
+    EXPECT_EQ(user.seen[0].title.toStdString(), c.title.toStdString());
+    EXPECT_TRUE(user.seen[0].listShown);
+    EXPECT_EQ(user.seen[0].boxes, QStringList());
+    EXPECT_EQ(form.State().ConfigFile.toStdString(), c.open.toStdString());
+
+    EXPECT_EQ(test::leftOnScreen({&form}).join(u'\n').toStdString(), "");
+    const qsizetype helps = test::fakeShell().opened.size();
+    ASSERT_TRUE(test::pressOnWindow(form, Qt::Key_F1));
+    EXPECT_EQ(test::fakeShell().opened.size(), helps + 1);
+  }
+  EXPECT_TRUE(fakeDialogs().messages.empty());
 }
 
 }  // namespace
