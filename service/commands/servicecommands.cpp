@@ -76,13 +76,19 @@ constexpr FieldCommand kFieldCommands[] = {
     {CommandId::LedOff, kCodeLed, true, "КОМАНДА: ВЫКЛ.СВЕТОДИОД"},
 };
 
-// Bus address of link unit n, for the units that have one.
+}  // namespace
+
 std::optional<std::uint8_t> linkUnitAddress(int unit) {
   if (unit < 1 || unit > 4) return std::nullopt;
   return byte(unit == 1 ? kLinkUnitBase : kLinkUnitBase + unit);
 }
 
-}  // namespace
+std::optional<QueuedFrame> consoleSwitchFrame(int unit, int console, bool on) {
+  const auto dest = linkUnitAddress(unit);
+  if (!dest) return std::nullopt;
+  return QueuedFrame{*dest, kCodeSwitch, on ? std::uint8_t{0} : kReverse, byte(console),
+                     status(on ? "КОМАНДА: ВКЛЮЧИТЬ ПУ" : "КОМАНДА: ВЫКЛЮЧИТЬ ПУ")};
+}
 
 bool readsDetectorField(CommandId id) {
   return std::any_of(std::begin(kFieldCommands), std::end(kFieldCommands),
@@ -215,10 +221,8 @@ CommandPlan planCommand(CommandId id, const AddressInputs& fields,
     case CommandId::PUOn:
     case CommandId::PUOff:
       // A unit without a bus address (5) would send the frame to a console at 37.
-      if (const auto dest = linkUnitAddress(unit)) {
-        const bool on = id == CommandId::PUOn;
-        add(*dest, kCodeSwitch, on ? 0 : kReverse, console,
-            status(on ? "КОМАНДА: ВКЛЮЧИТЬ ПУ" : "КОМАНДА: ВЫКЛЮЧИТЬ ПУ"));
+      if (auto frame = consoleSwitchFrame(unit, console, id == CommandId::PUOn)) {
+        plan.frames.push_back(std::move(*frame));
       } else {
         plan.notSent = kNoLinkUnitAddressWarning.arg(unit);
       }

@@ -99,6 +99,16 @@ struct QueuedFrame {
   bool operator==(const QueuedFrame&) const = default;
 };
 
+// Bus address of link unit n as the address field holds it: 32 for unit 1, n + 32 for units 2
+// to 4; nothing for unit 5 and any other that has no address of its own (n + 32 would be a
+// console's address).
+std::optional<std::uint8_t> linkUnitAddress(int unit);
+
+// The console at `console` switched on or off through link unit `unit` ("ВКЛЮЧИТЬ ПУ",
+// "ВЫКЛЮЧИТЬ ПУ"): the command's and the registration's and removal's frame. Nothing when the unit
+// has no bus address; the warning field then says kNoLinkUnitAddressWarning.
+std::optional<QueuedFrame> consoleSwitchFrame(int unit, int console, bool on);
+
 // What a command does for the address fields as they stand.
 struct CommandPlan {
   QString refusal;                  // nothing may go out: why (the detector is not good)

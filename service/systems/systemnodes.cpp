@@ -19,7 +19,6 @@ namespace {
 
 constexpr QChar kSystemLetter{u'\u0410'};  // Cyrillic А
 const QString kLinePrefix = QStringLiteral("ЛИНИЯ ");
-constexpr int kFirstLinkUnit = 1;
 
 QString twoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
 
@@ -40,14 +39,6 @@ std::optional<int> parseSystemAddress(const QString& entered) {
   if (address > kMaxSystemAddress) return std::nullopt;
   if (address >= kFirstLinkUnitAddress && address <= kLastLinkUnitAddress) return std::nullopt;
   return address;
-}
-
-std::optional<std::uint8_t> linkUnitDestination(int unit) {
-  if (unit == kFirstLinkUnit) return static_cast<std::uint8_t>(kFirstLinkUnitAddress);
-  if (unit < kFirstLinkUnit || unit + kFirstLinkUnitAddress > kLastLinkUnitAddress) {
-    return std::nullopt;
-  }
-  return static_cast<std::uint8_t>(unit + kFirstLinkUnitAddress);
 }
 
 QString systemName(const QString& configPath) { return cp1251::toUpper(baseNameOf(configPath)); }

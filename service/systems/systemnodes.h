@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <array>
-#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -22,19 +21,9 @@ inline constexpr int kMaxSystemAddress = 63;
 inline constexpr int kFirstLinkUnitAddress = 32;
 inline constexpr int kLastLinkUnitAddress = 36;
 
-// The console-on and console-off frames that registration and removal queue (code, argument 1;
-// argument 2 is the system address).
-inline constexpr std::uint8_t kConsoleSwitchCode = 0x8A;
-inline constexpr std::uint8_t kConsoleOnArg = 0x00;
-inline constexpr std::uint8_t kConsoleOffArg = 0x80;
-
 // The address typed at registration: a whole number (blanks around it allowed), 0 to 63 and not
 // 32 to 36; nothing for any other text.
 std::optional<int> parseSystemAddress(const QString& entered);
-
-// Bus address of link unit n as the address field holds it: 32 for unit 1, else n + 32; nothing
-// for unit 5 and any other that has no address of its own (n + 32 would be a console's address).
-std::optional<std::uint8_t> linkUnitDestination(int unit);
 
 // NAME: the configuration file's name without folder and extension, in capitals by the code
 // page's rules (Cyrillic included).

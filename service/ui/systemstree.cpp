@@ -25,8 +25,6 @@
 
 namespace kalvo::service {
 
-const QString SystemsTree::kConsoleOnText = QStringLiteral("          КОМАНДА: ВКЛЮЧИТЬ ПУ");
-const QString SystemsTree::kConsoleOffText = QStringLiteral("          КОМАНДА: ВЫКЛЮЧИТЬ ПУ");
 const QString SystemsTree::kAddressCaption = QStringLiteral("Регистрация адреса");
 const QString SystemsTree::kAddressPrompt =
     QStringLiteral("Введите адрес системы от 0 до 63(адреса 32..36 зарезервированны системой)");
@@ -469,21 +467,22 @@ void SystemsTree::NewSystemExecute() {
   setImage(system, kSystemImage);
   buildLines(system, lines);
 
-  switchConsole(kConsoleOnText, kConsoleOnArg, *address);
+  switchConsole(true, *address);
   SaveSystemsFile();
 }
 
-// The console on or off through the selected link unit; a unit without a bus address of its own
-// sends nothing (its frame would reach the console at that address) and the red line says why.
-void SystemsTree::switchConsole(const QString& text, std::uint8_t arg, int address) {
+// The console on or off through the selected link unit, by the same frame as the command; a unit
+// without a bus address of its own sends nothing (its frame would reach the console at that
+// address) and the red line says why.
+void SystemsTree::switchConsole(bool on, int address) {
   const int unit = address_.LinkUnit();
-  const std::optional<std::uint8_t> dest = linkUnitDestination(unit);
-  if (!dest) {
+  const std::optional<QueuedFrame> frame = consoleSwitchFrame(unit, address, on);
+  if (!frame) {
     host_.showCommandWarning(kNoLinkUnitAddressWarning.arg(unit));
     return;
   }
-  host_.showCommandText(text);
-  host_.queueCommand(*dest, kConsoleSwitchCode, arg, static_cast<std::uint8_t>(address));
+  host_.showCommandText(frame->status);
+  host_.queueCommand(frame->dest, frame->code, frame->arg1, frame->arg2);
 }
 
 void SystemsTree::DelSystemExecute() {
@@ -497,7 +496,7 @@ void SystemsTree::DelSystemExecute() {
   host_.settingsFile().DeleteKey(settings::kAddress, systemKeyOf(text));
   // A node from the file whose address no console can have switches nothing off.
   if (address >= 0 && address <= kMaxSystemAddress) {
-    switchConsole(kConsoleOffText, kConsoleOffArg, address);
+    switchConsole(false, address);
   }
   delete system;
   SaveSystemsFile();

@@ -60,8 +60,6 @@ class SystemsTreeHost {
 class SystemsTree : public QWidget, public DetectorIcons {
   Q_OBJECT
  public:
-  static const QString kConsoleOnText;   // "          КОМАНДА: ВКЛЮЧИТЬ ПУ"
-  static const QString kConsoleOffText;  // "          КОМАНДА: ВЫКЛЮЧИТЬ ПУ"
   static const QString kAddressCaption;  // "Регистрация адреса"
   static const QString kAddressPrompt;
   static const QString kConvertQuestion;
@@ -114,7 +112,7 @@ class SystemsTree : public QWidget, public DetectorIcons {
 
  private:
   void showPopup3(std::initializer_list<const char*> items);
-  void switchConsole(const QString& text, std::uint8_t arg, int address);
+  void switchConsole(bool on, int address);
 
   QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const QString& text, int image);
   void addNodes(QTreeWidgetItem* parent, const SystemsNode& node, int level);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/inifile.h"
@@ -14,6 +16,32 @@ namespace {
 using kalvo::test::cp1251Lines;
 using kalvo::test::TempFolder;
 using kalvo::test::writeBytes;
+
+// The console switched through a link unit, as the command and the registration and removal send
+// it: to the unit's bus address, 0x8A, on 0x00 or off 0x80, the console's address. Unit 5 has no
+// bus address of its own (37 is a console's), and nothing goes out through it.
+TEST(LinkUnitTest, TheConsoleIsSwitchedThroughTheUnitsBusAddressOnly) {
+  struct Case {
+    int unit;
+    std::optional<std::uint8_t> address;
+  };
+  const Case cases[] = {{1, 32}, {2, 34}, {3, 35}, {4, 36}, {5, std::nullopt}, {0, std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unit);
+    EXPECT_EQ(linkUnitAddress(c.unit), c.address);
+    const std::optional<QueuedFrame> on = consoleSwitchFrame(c.unit, 12, true);
+    const std::optional<QueuedFrame> off = consoleSwitchFrame(c.unit, 12, false);
+    if (!c.address) {
+      EXPECT_FALSE(on || off);
+      continue;
+    }
+    ASSERT_TRUE(on && off);
+    EXPECT_EQ(*on, (QueuedFrame{*c.address, 0x8A, 0x00, 12,
+                                QStringLiteral("          КОМАНДА: ВКЛЮЧИТЬ ПУ")}));
+    EXPECT_EQ(*off, (QueuedFrame{*c.address, 0x8A, 0x80, 12,
+                                 QStringLiteral("          КОМАНДА: ВЫКЛЮЧИТЬ ПУ")}));
+  }
+}
 
 // [ПРИБОРЫ] as "ППКП1=-8;ППКП2=НЕТ": the panels named; the others are missing keys.
 LineCountTexts composition(const char* panels) {

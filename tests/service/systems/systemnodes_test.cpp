@@ -63,12 +63,6 @@ TEST(SystemNodesTest, NodeTextsAndTheFieldsReadFromThem) {
   EXPECT_EQ(fieldInteger(QStringLiteral("А12:X"), kSystemAddressField), 12);
   EXPECT_THROW(fieldInteger(QStringLiteral("АДС"), kLinkUnitField), ConvertError);
   EXPECT_THROW(fieldInteger(QStringLiteral("АXY:X"), kSystemAddressField), ConvertError);
-  EXPECT_EQ(linkUnitDestination(1), 32);
-  EXPECT_EQ(linkUnitDestination(2), 34);
-  EXPECT_EQ(linkUnitDestination(4), 36);
-  // Unit 5 has no bus address of its own: 37 is a console's.
-  EXPECT_EQ(linkUnitDestination(5), std::nullopt);
-  EXPECT_EQ(linkUnitDestination(0), std::nullopt);
   EXPECT_FALSE(fitsSettingsPath(QString()));
   EXPECT_FALSE(fitsSettingsPath(QStringLiteral("/a/b\nc.cnf")));
   EXPECT_TRUE(fitsSettingsPath(QStringLiteral("/srv/Объекты/Школа.cnf")));
