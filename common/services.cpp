@@ -89,6 +89,7 @@ void fitDetailColumns(QFileDialog& dialog) {
   }
 }
 
+// The dates in the Russian form, in columns that hold them; once a dialog.
 void attachRussianDates(QFileDialog& dialog) {
   if (dynamic_cast<RussianFileDates*>(dialog.proxyModel()) != nullptr) return;
   dialog.setProxyModel(new RussianFileDates(&dialog));

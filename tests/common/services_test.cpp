@@ -282,10 +282,8 @@ TEST(RealDialogs, EachFileDialogIsNewAndLeavesNothingToTakeTheNextKey) {
     test::FileDialogUser user(c.typed, c.end);
     QStringList cut;
     user.looking = [&c, &cut](QFileDialog& dialog) {
-      dialog.setViewMode(QFileDialog::Detail);
-      QCoreApplication::processEvents();  // laid out
+      cut = cutColumns(dialog);  // in the detail view, which the render then shows
       test::saveRender(dialog, QStringLiteral("file-dialog-") + QString::fromLatin1(c.name));
-      cut = cutColumns(dialog);
     };
     const QString chosen = c.save ? dialogs().saveFileName(&window, c.options)
                                   : dialogs().openFileName(&window, c.options);
